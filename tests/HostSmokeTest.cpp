@@ -1,0 +1,20 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+TEST (HostSmoke, Vst3BundleLoadsThroughTheFrameworksHost)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File buildDir (juce::String (std::getenv ("PRISMORA_BUILD_DIR")));
+    const auto bundle = buildDir.getChildFile ("Prismora_artefacts")
+                            .getChildFile (juce::String (CMAKE_BUILD_TYPE_NAME))
+                            .getChildFile ("VST3/Prismora.vst3");
+    ASSERT_TRUE (bundle.exists()) << bundle.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->name, "Prismora");
+    EXPECT_EQ (found[0]->manufacturerName, "VELKOR-AUDIO");
+}
