@@ -14,8 +14,9 @@
 
 extern "C"
 {
-    // Points the update check of processors created from now on at another
-    // address; null restores the product's address.
+    // Points update checks at another address; null restores the product's.
+    // Each check reads it when it starts on its own thread, so a processor
+    // created just before a change may still see the new address.
     PRISMORA_TEST_EXPORT void prismoraTestSetUpdateAddress (const char* address);
 
     // The next `count` starts of an update thread fail as if the system
