@@ -16,6 +16,10 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-ipafont-gothic python3 openssl
+    # the Windows cross build and its tests under Wine (dpkg-dev unpacks
+    # the image libraries' Debian sources)
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 wine dpkg-dev
 )
 
 missing=()

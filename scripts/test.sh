@@ -26,3 +26,6 @@ cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitize
+
+# The Windows modules, cross-built and tested under Wine.
+bash scripts/test-windows.sh

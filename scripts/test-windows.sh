@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows modules (VST3 and VST2) and their tests with
+# MinGW-w64, then runs the tests under Wine on a virtual X display.
+# Release only: MinGW debug links are very slow.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-windows
+
+bash scripts/windows-image-libs.sh "$build/deps" "$build/deps/prefix"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=formats/windows/MinGW-w64.cmake \
+      -DPRISMORA_TEST_HOOKS=ON -DPRISMORA_BUILD_WINDOWS_TESTS=ON
+cmake --build "$build"
+
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+# A Wine server started elsewhere keeps its own display: end it first.
+wineserver -k 2>/dev/null || true
+wineserver -w
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    set -u
+    wineserver -p                 # one server for every test program
+    wine wineboot -i >/dev/null 2>&1
+    ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    status=$?
+    wineserver -k
+    exit $status' bash "$build"

@@ -1,0 +1,134 @@
+// What Windows itself reads from each built module: the version record
+// (through GetFileVersionInfo / VerQueryValue) and the export directory.
+
+#include "Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using prismora::wintest::windowsPath;
+
+namespace
+{
+    struct ModuleCase
+    {
+        const char* label;
+        const char* path;
+        std::set<std::string> exports;
+    };
+
+   #if PRISMORA_TEST_HOOKS
+    const std::set<std::string> testHooks { "prismoraTestFailThreadStarts", "prismoraTestProcessorsConstructed",
+                                            "prismoraTestProcessorsDestroyed", "prismoraTestSetUpdateAddress" };
+   #else
+    const std::set<std::string> testHooks;
+   #endif
+
+    std::set<std::string> with (std::set<std::string> names, const std::set<std::string>& more)
+    {
+        names.insert (more.begin(), more.end());
+        return names;
+    }
+
+    const ModuleCase modules[] {
+        { "VST3", PRISMORA_VST3_MODULE, with ({ "GetPluginFactory", "InitDll", "ExitDll" }, testHooks) },
+       #ifdef PRISMORA_VST2_MODULE
+        { "VST2", PRISMORA_VST2_MODULE, with ({ "VSTPluginMain" }, testHooks) },
+       #endif
+    };
+
+    class BuiltModule : public ::testing::TestWithParam<ModuleCase> {};
+
+    std::wstring queryString (const std::vector<char>& record, const wchar_t* key)
+    {
+        void* value = nullptr;
+        UINT length = 0;
+
+        if (! VerQueryValueW (record.data(), key, &value, &length) || value == nullptr)
+            return L"<missing>";
+
+        return std::wstring (static_cast<const wchar_t*> (value));
+    }
+}
+
+TEST_P (BuiltModule, VersionRecordHoldsTheIdentity)
+{
+    const auto path = windowsPath (GetParam().path);
+    DWORD handle = 0;
+    const auto size = GetFileVersionInfoSizeW (path.c_str(), &handle);
+    ASSERT_GT (size, 0u) << "no version record: " << GetLastError();
+
+    std::vector<char> record (size);
+    ASSERT_TRUE (GetFileVersionInfoW (path.c_str(), 0, size, record.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE (VerQueryValueW (record.data(), L"\\", reinterpret_cast<void**> (&fixed), &length));
+    ASSERT_EQ (length, sizeof (VS_FIXEDFILEINFO));
+    EXPECT_EQ (fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ (fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ (fixed->dwFileVersionLS, 0x00060000u);
+    EXPECT_EQ (fixed->dwProductVersionMS, 0u);
+    EXPECT_EQ (fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ (fixed->dwFileFlagsMask, 0u);
+    EXPECT_EQ (fixed->dwFileFlags, 0u);
+    EXPECT_EQ (fixed->dwFileOS, 0u);
+    EXPECT_EQ (fixed->dwFileType, 0u);
+    EXPECT_EQ (fixed->dwFileSubtype, 0u);
+    EXPECT_EQ (fixed->dwFileDateMS, 0u);
+    EXPECT_EQ (fixed->dwFileDateLS, 0u);
+
+    WORD* translation = nullptr;
+    ASSERT_TRUE (VerQueryValueW (record.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**> (&translation), &length));
+    ASSERT_EQ (length, 2 * sizeof (WORD));   // one language, one code page
+    EXPECT_EQ (translation[0], 0x0409);
+    EXPECT_EQ (translation[1], 1252);
+
+    const struct { const wchar_t* key; const wchar_t* value; } strings[] {
+        { L"CompanyName",     L"VELKOR-AUDIO" },
+        { L"FileDescription", L"Prismora" },
+        { L"FileVersion",     L"1.0.6" },
+        { L"ProductName",     L"Prismora" },
+        { L"ProductVersion",  L"1.0.6" },
+    };
+
+    for (const auto& s : strings)
+        EXPECT_EQ (queryString (record, (std::wstring (L"\\StringFileInfo\\040904E4\\") + s.key).c_str()), s.value)
+            << "key index " << (&s - strings);
+}
+
+TEST_P (BuiltModule, ExportDirectoryNamesTheModuleAndItsEntryPoints)
+{
+    // Mapped as an image but not run: only its headers are read.
+    const auto module = LoadLibraryExW (windowsPath (GetParam().path).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE (module, nullptr) << GetLastError();
+
+    const auto* base = reinterpret_cast<const BYTE*> (module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*> (base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*> (base + dos->e_lfanew);
+    ASSERT_EQ (nt->Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ (nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_NE (nt->FileHeader.Characteristics & IMAGE_FILE_DLL, 0);
+
+    const auto& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE (entry.VirtualAddress, 0u);
+    const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*> (base + entry.VirtualAddress);
+
+    EXPECT_STREQ (reinterpret_cast<const char*> (base + directory->Name), "Prismora.dll");
+
+    std::set<std::string> names;
+    const auto* nameRvas = reinterpret_cast<const DWORD*> (base + directory->AddressOfNames);
+
+    for (DWORD i = 0; i < directory->NumberOfNames; ++i)
+        names.insert (reinterpret_cast<const char*> (base + nameRvas[i]));
+
+    EXPECT_EQ (names, GetParam().exports);
+    EXPECT_EQ (directory->NumberOfFunctions, directory->NumberOfNames);   // nothing by ordinal alone
+
+    FreeLibrary (module);
+}
+
+INSTANTIATE_TEST_SUITE_P (Windows, BuiltModule, ::testing::ValuesIn (modules),
+                          [] (const auto& info) { return std::string (info.param.label); });

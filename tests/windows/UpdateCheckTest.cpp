@@ -1,0 +1,64 @@
+// The update check of the Windows build, where the framework's HTTP client is
+// WinINet, against a server on 127.0.0.1.
+
+#include <PrismoraAudioProcessor.h>
+#include <TestHooks.h>
+
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using prismora::wintest::LoopbackServer;
+
+namespace
+{
+    bool checkAnswer (PrismoraAudioProcessor& processor)
+    {
+        if (processor.updateThread.joinable())
+            processor.updateThread.join();
+
+        return processor.updateAvailable.load();
+    }
+
+    class WindowsUpdateCheck : public ::testing::TestWithParam<std::pair<int, bool>>
+    {
+    protected:
+        void TearDown() override { prismoraTestSetUpdateAddress (nullptr); }
+
+        juce::ScopedJuceInitialiser_GUI framework;
+    };
+}
+
+TEST_P (WindowsUpdateCheck, StatusDecidesTheFlag)
+{
+    const auto [status, newer] = GetParam();
+    LoopbackServer server (status);
+    ASSERT_GT (server.port, 0);
+    prismoraTestSetUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+
+    PrismoraAudioProcessor processor;
+    const auto request = server.request (10s);
+
+    EXPECT_EQ (request.substr (0, request.find ("\r\n")), "GET /prismora_update.php?v=1.0.6 HTTP/1.1");
+    EXPECT_EQ (checkAnswer (processor), newer);
+}
+
+INSTANTIATE_TEST_SUITE_P (Statuses, WindowsUpdateCheck,
+                          ::testing::Values (std::make_pair (202, true), std::make_pair (200, false), std::make_pair (404, false)),
+                          [] (const auto& info) { return std::to_string (info.param.first); });
+
+TEST (WindowsUpdateCheckRefused, ClosedPortMeansNoNewerVersion)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    int port = 0;
+    {
+        LoopbackServer closed (202);   // bound, then released
+        port = closed.port;
+    }
+
+    prismoraTestSetUpdateAddress (("http://127.0.0.1:" + std::to_string (port) + "/prismora_update.php?v=1.0.6").c_str());
+    PrismoraAudioProcessor processor;
+    EXPECT_FALSE (checkAnswer (processor));
+    prismoraTestSetUpdateAddress (nullptr);
+}

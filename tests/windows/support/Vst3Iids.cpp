@@ -1,0 +1,3 @@
+// The interface identifiers the test host uses, defined once.
+#define INIT_CLASS_IID
+#include "Vst3Host.h"
