@@ -70,8 +70,7 @@ CAP_LEFT, CAP_RIGHT = 20, 120          # columns [20, 120)
 CAP_TOP, CAP_BOTTOM = 5, 58            # rows [5, 58)
 CAP_LINE = (CAP_TOP + CAP_BOTTOM) // 2  # the indicator line's row
 
-# The slot: the full slider width, from just above the slider's top to just
-# below the lowest cap's body.
+
 def thumb_top(value):
     """The cap's top inside the slider for a value, as the slider draws it
     (single-precision arithmetic, truncation toward zero)."""
@@ -87,14 +86,18 @@ def thumb_top(value):
     return int(a)
 
 
-CAP_TRAVEL_TOP = SLIDER_Y + thumb_top(1.0) + CAP_TOP        # 91
-CAP_TRAVEL_BOTTOM = SLIDER_Y + thumb_top(0.0) + CAP_BOTTOM  # 332, exclusive
+# The slot: the full slider width, covering the cap body's whole travel
+# (y 91 at value 1 down to 332 at value 0, in the window).
+CAP_TRAVEL_TOP = SLIDER_Y + thumb_top(1.0) + CAP_TOP
+CAP_TRAVEL_BOTTOM = SLIDER_Y + thumb_top(0.0) + CAP_BOTTOM  # exclusive
 SLOT_TOP = CAP_TRAVEL_TOP - 7
 SLOT_BOTTOM = CAP_TRAVEL_BOTTOM + 1
 
-# Read-out windows: around the five cells with a small margin, centred on
-# the slider (the text is right-aligned and ends 9 px before the fifth cell).
+# Read-out windows: around the five cells, centred on the slider, just
+# below the slot (the text is right-aligned and ends 9 px before the fifth
+# cell's edge, so the wider left margin balances).
 READOUT_FIELD_W = READOUT_CELLS * CELL_W
+WINDOW_PAD_X = 8
 WINDOW_PAD_Y = 3
 WINDOW_TOP = READOUT_Y - WINDOW_PAD_Y
 WINDOW_BOTTOM = READOUT_Y + CELL_H + WINDOW_PAD_Y
@@ -118,8 +121,6 @@ WELL_TOP = (10, 16, 28)
 WELL_BOTTOM = (20, 30, 48)
 LCD_TOP = (4, 10, 20)
 LCD_BOTTOM = (10, 22, 38)
-ENGRAVE_LIGHT = (150, 185, 235)
-ENGRAVE_DARK = (14, 26, 52)
 DIGIT_BLUE = (150, 215, 255)
 DIGIT_GLOW = (60, 150, 255)
 
@@ -205,12 +206,10 @@ def text_mask(size, xy, text, font, anchor="la", spacing=0):
     return mask
 
 
-def engrave(img, mask, depth=1, dark=ENGRAVE_DARK, light=ENGRAVE_LIGHT, face=None):
-    """Engraved lettering or lines: a light edge below, dark cut above."""
-    paint(img, light, scale_mask(offset(mask, 0, depth), 0.55))
-    paint(img, dark, mask)
-    if face is not None:
-        paint(img, face, scale_mask(mask, 0.35))
+def print_text(img, mask, colour=(214, 228, 250), shadow=0.7):
+    """Silk-screened lettering: light ink with a faint dark shadow below."""
+    paint(img, (6, 14, 32), scale_mask(offset(mask, 0, 1), shadow))
+    paint(img, colour, mask)
 
 
 def inset(img, box, radius, top, bottom, shadow=0.6):
@@ -270,13 +269,12 @@ def save_png(img, name, mode):
 def brushed_metal(size, rng):
     w, h = size
     img = vgradient(size, METAL_TOP, METAL_BOTTOM)
-    # Long horizontal grain: fine noise smeared sideways.
-    grain = noise_image((w // 24, h), rng).resize((w, h), Image.BICUBIC)
-    grain = grain.filter(ImageFilter.BoxBlur(1))
-    grain = stretch_contrast(grain, 70, 186)
-    fine = noise_image((w // 3, h), rng).resize((w, h), Image.BILINEAR)
-    img = modulate(img, grain, 0.10)
-    img = modulate(img, fine, 0.05)
+    # Long horizontal grain: each row its own noise, stretched sideways.
+    grain = noise_image((w // 40, h), rng).resize((w, h), Image.BICUBIC)
+    grain = stretch_contrast(grain, 60, 196)
+    fine = noise_image((w // 5, h), rng).resize((w, h), Image.BILINEAR)
+    img = modulate(img, grain, 0.06)
+    img = modulate(img, fine, 0.045)
     # A soft diagonal sheen across the panel.
     sheen = Image.new("L", size, 0)
     d = ImageDraw.Draw(sheen)
@@ -287,7 +285,7 @@ def brushed_metal(size, rng):
     return img
 
 
-def grille(img, box, rng):
+def grille(img, box):
     """A perforated grille of staggered round holes."""
     x0, y0, x1, y1 = box
     pitch = 9
@@ -315,12 +313,12 @@ def side_panel(img, box, rng, label):
     x0, y0, x1, y1 = box
     inset(img, box, 8, (30, 52, 96), (22, 40, 78), shadow=0.45)
     # Grille in the middle, screws in the corners, a vertical nameplate line.
-    grille(img, (x0 + 14, y0 + 30, x1 - 14, y1 - 30), rng)
+    grille(img, (x0 + 14, y0 + 30, x1 - 14, y1 - 30))
     for sx, sy in ((x0 + 11, y0 + 11), (x1 - 11, y0 + 11), (x0 + 11, y1 - 11), (x1 - 11, y1 - 11)):
         screw(img, sx, sy, 4, angle=rng.randrange(0, 180))
     font = ImageFont.truetype(FONT_BOLD, 8)
     m = text_mask(img.size, ((x0 + x1) / 2, y1 - 16), label, font, "mm", spacing=2)
-    engrave(img, m)
+    print_text(img, m, colour=(150, 180, 225))
 
 
 def ticks(img, sx):
@@ -353,7 +351,7 @@ def slot(img, sx):
 
 def readout_window(img, sx):
     cx = sx + SLIDER_W // 2
-    half = READOUT_FIELD_W // 2 + 8
+    half = READOUT_FIELD_W // 2 + WINDOW_PAD_X
     box = (cx - half, WINDOW_TOP, cx + half, WINDOW_BOTTOM)
     mask = inset(img, box, 4, LCD_TOP, LCD_BOTTOM, shadow=0.7)
     # Glass: a faint reflection across the upper part of the window.
@@ -367,7 +365,7 @@ def caption(img, sx, text):
     cx = sx + SLIDER_W // 2
     font = ImageFont.truetype(FONT_BOLD, 12)
     m = text_mask(img.size, (cx, CAPTION_Y), text, font, "mt", spacing=3)
-    engrave(img, m, face=(210, 225, 250))
+    print_text(img, m)
 
 
 def switch_well(img):
@@ -376,7 +374,7 @@ def switch_well(img):
           6, WELL_TOP, WELL_BOTTOM)
 
 
-def header(img, rng):
+def header(img):
     w = img.width
     # A machined line separating the header strip from the main face.
     line = Image.new("L", img.size, 0)
@@ -386,11 +384,10 @@ def header(img, rng):
     # The switch's label and the product line beside it.
     x = SWITCH_X + SWITCH_SIZE + WELL_MARGIN + 14
     font = ImageFont.truetype(FONT_BOLD, 11)
-    engrave(img, text_mask(img.size, (x, SWITCH_Y + 14), "ENHANCE", font, "lm", spacing=2),
-            face=(210, 225, 250))
+    print_text(img, text_mask(img.size, (x, SWITCH_Y + 17), "ENHANCE", font, "lm", spacing=2))
     font = ImageFont.truetype(FONT_BOOK, 9)
-    engrave(img, text_mask(img.size, (x, SWITCH_Y + 34), "3-BAND HARMONIC ENHANCER", font, "lm",
-                           spacing=1))
+    print_text(img, text_mask(img.size, (x, SWITCH_Y + 35), "ON / OFF", font, "lm", spacing=1),
+               colour=(150, 180, 225))
 
 
 def frame(img):
@@ -409,10 +406,10 @@ def frame(img):
 def make_background():
     rng = random.Random(SEED)
     img = brushed_metal((WINDOW_W, WINDOW_H), rng)
-    header(img, rng)
+    header(img)
     switch_well(img)
-    side_panel(img, LEFT_PANEL, rng, "PRISMORA")
-    side_panel(img, RIGHT_PANEL, rng, "STEREO")
+    side_panel(img, LEFT_PANEL, rng, "3-BAND")
+    side_panel(img, RIGHT_PANEL, rng, "ENHANCER")
     for sx, text in zip(SLIDER_XS, CAPTIONS):
         slot(img, sx)
         readout_window(img, sx)
@@ -510,36 +507,57 @@ def make_switch():
 # Logo
 
 
+LOGO_EMBLEM_W = 52  # the prism and its spectrum, left of the wordmark
+LOGO_MARGIN = 4      # clear space inside the logo's right edge
+
+
 def make_logo():
     size = (LOGO_W, LOGO_H)
     img = Image.new("RGBA", size, (0, 0, 0, 0))
-    # A prism splitting a beam, to the left of the wordmark.
     cy = LOGO_H / 2
-    px, pw, ph = 34, 34, 30
-    tri = [(px, cy - ph / 2 - 2), (px - pw / 2, cy + ph / 2 - 2), (px + pw / 2, cy + ph / 2 - 2)]
-    beam = shape_mask(size, lambda d, s: d.line([(2 * s, (cy + 4) * s), ((px - 7) * s, (cy - 1) * s)],
-                                               fill=255, width=2 * s))
-    img.paste(Image.new("RGBA", size, (255, 255, 255, 255)), (0, 0), beam)
-    spectrum = [(255, 70, 70), (255, 170, 40), (250, 240, 70), (80, 220, 110), (70, 170, 255), (150, 100, 255)]
+
+    def layer(colour, mask):
+        nonlocal img
+        top = Image.new("RGBA", size, colour)
+        top.putalpha(ImageChops.multiply(mask, Image.new("L", size, colour[3])))
+        img = Image.alpha_composite(img, top)
+
+    # A prism: a white beam enters from the left, a spectrum fans out right.
+    apex, base_y, half_base = (22, cy - 15), cy + 13, 16
+    tri = [apex, (apex[0] - half_base, base_y), (apex[0] + half_base, base_y)]
+    hit_in = (apex[0] - 7, cy - 2)      # where the beam meets the left face
+    hit_out = (apex[0] + 7, cy - 2)     # where the spectrum leaves the right face
+    layer((255, 255, 255, 235), shape_mask(size, lambda d, s: d.line(
+        [(0, (cy + 5) * s), (hit_in[0] * s, hit_in[1] * s)], fill=255, width=int(1.6 * s))))
+    layer((255, 255, 255, 150), shape_mask(size, lambda d, s: d.line(
+        [(hit_in[0] * s, hit_in[1] * s), (hit_out[0] * s, hit_out[1] * s)], fill=255, width=s)))
+    spectrum = [(255, 64, 64), (255, 150, 40), (255, 230, 60), (70, 215, 100), (60, 160, 255), (140, 90, 255)]
+    fan_x, fan_top, fan_step = LOGO_EMBLEM_W - 4, cy - 9, 4.0
     for i, c in enumerate(spectrum):
-        y_end = cy - 6 + i * 4.2
-        ray = shape_mask(size, lambda d, s, y_end=y_end: d.line(
-            [((px + 7) * s, (cy + 1) * s), ((px + 24) * s, y_end * s)], fill=255, width=2 * s))
-        img.paste(Image.new("RGBA", size, c + (255,)), (0, 0), ray)
-    prism_fill = shape_mask(size, lambda d, s: d.polygon([(x * s, y * s) for x, y in tri], fill=255))
-    img.paste(Image.new("RGBA", size, (200, 230, 255, 110)), (0, 0), prism_fill)
-    prism_edge = shape_mask(size, lambda d, s: d.polygon([(x * s, y * s) for x, y in tri], outline=255,
-                                                         width=int(2.2 * s)))
-    img.paste(Image.new("RGBA", size, (245, 250, 255, 255)), (0, 0), prism_edge)
-    # The wordmark.
-    font = ImageFont.truetype(FONT_BOLD, 30)
-    tx = 64
-    text = text_mask(size, (tx, cy + 1), "PRISMORA", font, "lm", spacing=2)
-    shadow = offset(text, 1, 2).filter(ImageFilter.GaussianBlur(1.2))
-    img = Image.alpha_composite(img, Image.merge("RGBA", (
-        Image.new("L", size, 5), Image.new("L", size, 12), Image.new("L", size, 30), scale_mask(shadow, 0.7))))
-    fill = vgradient(size, (255, 255, 255), (175, 205, 240), int(cy - 12), int(cy + 12)).convert("RGBA")
-    fill.putalpha(text)
+        y0, y1 = fan_top + i * fan_step, fan_top + (i + 1) * fan_step
+        layer(c + (255,), shape_mask(size, lambda d, s, y0=y0, y1=y1: d.polygon(
+            [(hit_out[0] * s, hit_out[1] * s), (fan_x * s, y0 * s), (fan_x * s, y1 * s)], fill=255)))
+    layer((210, 235, 255, 90), shape_mask(size, lambda d, s: d.polygon(
+        [(x * s, y * s) for x, y in tri], fill=255)))
+    layer((250, 252, 255, 255), shape_mask(size, lambda d, s: d.polygon(
+        [(x * s, y * s) for x, y in tri], outline=255, width=int(2.2 * s))))
+
+    # The wordmark, sized to fill the rest of the width.
+    text = "PRISMORA"
+    spacing = 3
+    room = LOGO_W - LOGO_EMBLEM_W - 6 - LOGO_MARGIN
+    px = 40
+    while True:
+        font = ImageFont.truetype(FONT_BOLD, px)
+        if sum(font.getlength(c) for c in text) + spacing * (len(text) - 1) <= room:
+            break
+        px -= 1
+    tx = LOGO_EMBLEM_W + 6
+    mask = text_mask(size, (tx, cy), text, font, "lm", spacing=spacing)
+    layer((4, 10, 28, 170), offset(mask, 1, 2).filter(ImageFilter.GaussianBlur(1.3)))
+    fill = vgradient(size, (255, 255, 255), (178, 208, 242), int(cy - px * 0.4), int(cy + px * 0.4))
+    fill = fill.convert("RGBA")
+    fill.putalpha(mask)
     img = Image.alpha_composite(img, fill)
     return img
 
@@ -556,7 +574,7 @@ DIGIT_SEGMENTS = {
 # The digit's box inside its 20 x 33 cell, and the segment thickness.
 DIGIT_LEFT, DIGIT_RIGHT = 3.0, 17.0
 DIGIT_TOP, DIGIT_BOTTOM = 3.5, 29.5
-SEG_T = 3.0
+SEG_T = 3.3
 SLANT = 0.08  # italic lean: x shift per pixel of height
 
 
@@ -599,7 +617,7 @@ def glyph(size, polygons=(), ellipses=()):
     mask = shape_mask(size, draw, scale=8)
     glow = mask.filter(ImageFilter.GaussianBlur(1.6))
     img = Image.new("RGBA", size, DIGIT_GLOW + (0,))
-    img.putalpha(scale_mask(glow, 0.55))
+    img.putalpha(scale_mask(glow, 0.7))
     face = Image.new("RGBA", size, DIGIT_BLUE + (255,))
     face.putalpha(mask)
     return Image.alpha_composite(img, face)
