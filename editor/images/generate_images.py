@@ -422,36 +422,48 @@ def make_background():
 # Fader cap
 
 
+def over(img, colour, mask):
+    """Composite a colour (RGBA) through a mask onto an RGBA image."""
+    top = Image.new("RGBA", img.size, colour)
+    top.putalpha(ImageChops.multiply(mask, Image.new("L", img.size, colour[3])))
+    return Image.alpha_composite(img, top)
+
+
 def make_thumb():
     size = (THUMB_W, THUMB_H)
-    body_box = (CAP_LEFT, CAP_TOP, CAP_RIGHT, CAP_BOTTOM)
-    body = rrect_mask(size, body_box, 5)
+    body = rrect_mask(size, (CAP_LEFT, CAP_TOP, CAP_RIGHT, CAP_BOTTOM), 5)
+    inner = rrect_mask(size, (CAP_LEFT + 1, CAP_TOP + 1, CAP_RIGHT - 1, CAP_BOTTOM - 1), 4)
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     # Soft drop shadow beneath the cap.
-    shadow = offset(body, 0, 3).filter(ImageFilter.GaussianBlur(2.5))
-    img.paste(Image.new("RGBA", size, (0, 0, 0, 255)), (0, 0), scale_mask(shadow, 0.45))
-    # Smoked glass body: brighter at the top, more transparent lower down.
+    img = over(img, (0, 0, 0, 115), offset(body, 0, 3).filter(ImageFilter.GaussianBlur(2.5)))
+    # Smoked glass: brighter and denser at the top, clearer lower down, so
+    # the slot's groove shows through.
     glass = Image.new("RGBA", size, (0, 0, 0, 0))
+    gd = ImageDraw.Draw(glass)
     for y in range(THUMB_H):
-        t = (y - CAP_TOP) / (CAP_BOTTOM - CAP_TOP)
-        c = (int(200 - 60 * t), int(220 - 50 * t), int(245 - 30 * t), int(150 - 40 * t))
-        ImageDraw.Draw(glass).line([(0, y), (THUMB_W, y)], fill=c)
-    img = Image.alpha_composite(img, Image.composite(glass, Image.new("RGBA", size, 0), body))
-    d = ImageDraw.Draw(img)
+        t = min(1.0, max(0.0, (y - CAP_TOP) / (CAP_BOTTOM - CAP_TOP)))
+        gd.line([(0, y), (THUMB_W, y)],
+                fill=(int(205 - 70 * t), int(222 - 60 * t), int(245 - 40 * t), int(165 - 55 * t)))
+    glass.putalpha(ImageChops.multiply(glass.getchannel("A"), body))
+    img = Image.alpha_composite(img, glass)
+    # A sheen on the upper half of the glass.
+    sheen = rrect_mask(size, (CAP_LEFT + 2, CAP_TOP + 2, CAP_RIGHT - 2, CAP_LINE - 3), 3)
+    img = over(img, (255, 255, 255, 40), sheen)
     # Grip ridges above and below the line.
+    d = ImageDraw.Draw(img)
     for k in range(1, 4):
-        for y in (CAP_LINE - 5 * k, CAP_LINE + 5 * k):
-            d.line([(CAP_LEFT + 8, y), (CAP_RIGHT - 9, y)], fill=(30, 45, 70, 120))
-            d.line([(CAP_LEFT + 8, y + 1), (CAP_RIGHT - 9, y + 1)], fill=(255, 255, 255, 90))
-    # The indicator line.
-    d.rectangle((CAP_LEFT + 3, CAP_LINE - 1, CAP_RIGHT - 4, CAP_LINE + 1), fill=(235, 248, 255, 250))
-    # Rim: highlight on top, darker outline.
-    outline = ImageChops.subtract(body, rrect_mask(size, (CAP_LEFT + 1, CAP_TOP + 1, CAP_RIGHT - 1,
-                                                         CAP_BOTTOM - 1), 4))
-    img.paste(Image.new("RGBA", size, (20, 32, 56, 230)), (0, 0), outline)
-    top_hi = ImageChops.subtract(rrect_mask(size, (CAP_LEFT + 1, CAP_TOP + 1, CAP_RIGHT - 1, CAP_TOP + 3), 1),
-                                 Image.new("L", size, 0))
-    img.paste(Image.new("RGBA", size, (255, 255, 255, 200)), (0, 0), top_hi)
+        for y in (CAP_LINE - 6 * k, CAP_LINE + 6 * k):
+            d.line([(CAP_LEFT + 10, y), (CAP_RIGHT - 11, y)], fill=(24, 36, 60, 150))
+            d.line([(CAP_LEFT + 10, y + 1), (CAP_RIGHT - 11, y + 1)], fill=(235, 245, 255, 110))
+    # The indicator line, lit in the read-outs' blue.
+    line = Image.new("L", size, 0)
+    ImageDraw.Draw(line).rectangle((CAP_LEFT + 3, CAP_LINE - 1, CAP_RIGHT - 4, CAP_LINE + 1), fill=255)
+    img = over(img, DIGIT_GLOW + (255,), scale_mask(line.filter(ImageFilter.GaussianBlur(1.5)), 0.8))
+    img = over(img, (225, 245, 255, 255), line)
+    # Rim: a dark outline and a bright top edge.
+    img = over(img, (16, 26, 48, 230), ImageChops.subtract(body, inner))
+    top_edge = rrect_mask(size, (CAP_LEFT + 2, CAP_TOP + 1, CAP_RIGHT - 2, CAP_TOP + 3), 1)
+    img = over(img, (255, 255, 255, 210), top_edge)
     return img
 
 
@@ -459,11 +471,10 @@ def make_thumb():
 # Switch
 
 
-def bolt_mask(size, ox, oy, s=1.0):
-    # A lightning bolt in a 54-wide square, as a polygon in square coordinates.
+def bolt_mask(size):
+    """A lightning bolt centred in the 54 x 54 face."""
     pts = [(31, 8), (16, 30), (26, 30), (21, 46), (38, 22), (28, 22), (33, 8)]
-    return shape_mask(size, lambda d, k: d.polygon(
-        [((ox + x * s) * k, (oy + y * s) * k) for x, y in pts], fill=255))
+    return shape_mask(size, lambda d, k: d.polygon([(x * k, y * k) for x, y in pts], fill=255))
 
 
 def switch_face(on):
@@ -485,7 +496,7 @@ def switch_face(on):
     paint(img, (255, 255, 255), scale_mask(top_rim, 0.45))
     bottom_rim = ImageChops.multiply(rim, vgradient(size, (0,) * 3, (255,) * 3).convert("L"))
     paint(img, (0, 0, 0), scale_mask(bottom_rim, 0.35))
-    bolt = bolt_mask(size, 0, 0)
+    bolt = bolt_mask(size)
     if on:
         glow = bolt.filter(ImageFilter.GaussianBlur(3))
         paint(img, (255, 250, 200), scale_mask(glow, 0.9))
@@ -516,30 +527,24 @@ def make_logo():
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     cy = LOGO_H / 2
 
-    def layer(colour, mask):
-        nonlocal img
-        top = Image.new("RGBA", size, colour)
-        top.putalpha(ImageChops.multiply(mask, Image.new("L", size, colour[3])))
-        img = Image.alpha_composite(img, top)
-
     # A prism: a white beam enters from the left, a spectrum fans out right.
     apex, base_y, half_base = (22, cy - 15), cy + 13, 16
     tri = [apex, (apex[0] - half_base, base_y), (apex[0] + half_base, base_y)]
     hit_in = (apex[0] - 7, cy - 2)      # where the beam meets the left face
     hit_out = (apex[0] + 7, cy - 2)     # where the spectrum leaves the right face
-    layer((255, 255, 255, 235), shape_mask(size, lambda d, s: d.line(
+    img = over(img, (255, 255, 255, 235), shape_mask(size, lambda d, s: d.line(
         [(0, (cy + 5) * s), (hit_in[0] * s, hit_in[1] * s)], fill=255, width=int(1.6 * s))))
-    layer((255, 255, 255, 150), shape_mask(size, lambda d, s: d.line(
+    img = over(img, (255, 255, 255, 150), shape_mask(size, lambda d, s: d.line(
         [(hit_in[0] * s, hit_in[1] * s), (hit_out[0] * s, hit_out[1] * s)], fill=255, width=s)))
     spectrum = [(255, 64, 64), (255, 150, 40), (255, 230, 60), (70, 215, 100), (60, 160, 255), (140, 90, 255)]
     fan_x, fan_top, fan_step = LOGO_EMBLEM_W - 4, cy - 9, 4.0
     for i, c in enumerate(spectrum):
         y0, y1 = fan_top + i * fan_step, fan_top + (i + 1) * fan_step
-        layer(c + (255,), shape_mask(size, lambda d, s, y0=y0, y1=y1: d.polygon(
+        img = over(img, c + (255,), shape_mask(size, lambda d, s, y0=y0, y1=y1: d.polygon(
             [(hit_out[0] * s, hit_out[1] * s), (fan_x * s, y0 * s), (fan_x * s, y1 * s)], fill=255)))
-    layer((210, 235, 255, 90), shape_mask(size, lambda d, s: d.polygon(
+    img = over(img, (210, 235, 255, 90), shape_mask(size, lambda d, s: d.polygon(
         [(x * s, y * s) for x, y in tri], fill=255)))
-    layer((250, 252, 255, 255), shape_mask(size, lambda d, s: d.polygon(
+    img = over(img, (250, 252, 255, 255), shape_mask(size, lambda d, s: d.polygon(
         [(x * s, y * s) for x, y in tri], outline=255, width=int(2.2 * s))))
 
     # The wordmark, sized to fill the rest of the width.
@@ -554,7 +559,7 @@ def make_logo():
         px -= 1
     tx = LOGO_EMBLEM_W + 6
     mask = text_mask(size, (tx, cy), text, font, "lm", spacing=spacing)
-    layer((4, 10, 28, 170), offset(mask, 1, 2).filter(ImageFilter.GaussianBlur(1.3)))
+    img = over(img, (4, 10, 28, 170), offset(mask, 1, 2).filter(ImageFilter.GaussianBlur(1.3)))
     fill = vgradient(size, (255, 255, 255), (178, 208, 242), int(cy - px * 0.4), int(cy + px * 0.4))
     fill = fill.convert("RGBA")
     fill.putalpha(mask)
@@ -684,10 +689,21 @@ def make_preview(images, values=(1.0, 0.5, 0.123), on=True):
 # ---------------------------------------------------------------------------
 
 
+def check_layout():
+    """The drawn wells must hold what the editor puts in them."""
+    assert SLOT_TOP <= CAP_TRAVEL_TOP and CAP_TRAVEL_BOTTOM <= SLOT_BOTTOM < WINDOW_TOP
+    for sx, rx in zip(SLIDER_XS, READOUT_XS):
+        cx = sx + SLIDER_W // 2
+        half = READOUT_FIELD_W // 2 + WINDOW_PAD_X
+        assert cx - half <= rx and rx + READOUT_FIELD_W <= cx + half
+    assert WELL_MARGIN > 0 and SWITCH_X - WELL_MARGIN >= 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--preview", help="also write a composed preview of the window here")
     args = parser.parse_args()
+    check_layout()
 
     images = {
         "backgroundImage.png": (make_background(), "RGB"),
