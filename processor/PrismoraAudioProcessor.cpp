@@ -1,4 +1,5 @@
 #include "PrismoraAudioProcessor.h"
+#include "PrismoraAudioProcessorEditor.h"
 #include "TestHooks.h"
 
 namespace
@@ -60,7 +61,7 @@ bool PrismoraAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* PrismoraAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PrismoraAudioProcessorEditor (*this);
 }
 
 bool PrismoraAudioProcessor::hasEditor() const { return true; }

@@ -16,6 +16,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-ipafont-gothic python3 openssl
+    # regenerating the editor's images (editor/images/generate_images.py)
+    python3-pil fonts-dejavu-core
     # the Windows cross build and its tests under Wine (dpkg-dev unpacks
     # the image libraries' Debian sources)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
