@@ -48,6 +48,8 @@ fetch_source libjpeg-turbo
 png_src="$work/src/libpng1.6-src"
 jpeg_src="$work/src/libjpeg-turbo-src"
 
+# Paths relative to the work folder, so every build folder shares cache hits.
+export CCACHE_BASEDIR="$work"
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -3,6 +3,11 @@
 # its other format modules together, since it makes no AAX target here.
 # Output: Prismora_artefacts/<config>/AAX/Prismora.aaxplugin/Contents/<arch>-linux/Prismora.so
 
+# Not for Windows: a real Windows AAX build needs Avid's SDK.
+if(WIN32)
+    return()
+endif()
+
 set(PRISMORA_AAX_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/AaxRegistration.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/AaxDescription.cpp"

@@ -19,25 +19,14 @@ namespace
         std::set<std::string> exports;
     };
 
-   #if PRISMORA_TEST_HOOKS
-    const std::set<std::string> testHooks { "prismoraTestFailThreadStarts", "prismoraTestProcessorsConstructed",
-                                            "prismoraTestProcessorsDestroyed", "prismoraTestSetUpdateAddress" };
-   #else
-    const std::set<std::string> testHooks;
-   #endif
-
-    std::set<std::string> with (std::set<std::string> names, const std::set<std::string>& more)
-    {
-        names.insert (more.begin(), more.end());
-        return names;
-    }
-
     const ModuleCase modules[] {
-        { "VST3", PRISMORA_VST3_MODULE, with ({ "GetPluginFactory", "InitDll", "ExitDll" }, testHooks) },
+        { "VST3", PRISMORA_VST3_MODULE, { "GetPluginFactory", "InitDll", "ExitDll" } },
        #ifdef PRISMORA_VST2_MODULE
-        { "VST2", PRISMORA_VST2_MODULE, with ({ "VSTPluginMain" }, testHooks) },
+        { "VST2", PRISMORA_VST2_MODULE, { "VSTPluginMain" } },
        #endif
     };
+
+    void PrintTo (const ModuleCase& c, std::ostream* os) { *os << c.label; }
 
     class BuiltModule : public ::testing::TestWithParam<ModuleCase> {};
 
@@ -118,13 +107,21 @@ TEST_P (BuiltModule, ExportDirectoryNamesTheModuleAndItsEntryPoints)
 
     EXPECT_STREQ (reinterpret_cast<const char*> (base + directory->Name), "Prismora.dll");
 
-    std::set<std::string> names;
+    // The test build adds its controls, all named prismoraTest...; the
+    // product build has none.
+    std::set<std::string> names, testControls;
     const auto* nameRvas = reinterpret_cast<const DWORD*> (base + directory->AddressOfNames);
 
     for (DWORD i = 0; i < directory->NumberOfNames; ++i)
-        names.insert (reinterpret_cast<const char*> (base + nameRvas[i]));
+    {
+        const std::string name (reinterpret_cast<const char*> (base + nameRvas[i]));
+        (name.rfind ("prismoraTest", 0) == 0 ? testControls : names).insert (name);
+    }
 
     EXPECT_EQ (names, GetParam().exports);
+
+    if (! PRISMORA_TEST_HOOKS)
+        EXPECT_TRUE (testControls.empty());
     EXPECT_EQ (directory->NumberOfFunctions, directory->NumberOfNames);   // nothing by ordinal alone
 
     FreeLibrary (module);

@@ -5,6 +5,8 @@
 
 #include "Vst3Host.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -481,13 +483,28 @@ TEST_F (WindowsVst3Module, EditorOpensInAHostWindow)
     EXPECT_EQ (client.right - client.left, size.getWidth());
     EXPECT_EQ (client.bottom - client.top, size.getHeight());
 
-    // What the plug-in painted, read back from its window.
+    // What the plug-in painted, read back from its window, against the
+    // background picture where no control covers it.
+    EXPECT_EQ (size.getWidth(), 800);
+    EXPECT_EQ (size.getHeight(), 420);
+
+    png_image picture {};
+    picture.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE (png_image_begin_read_from_file (&picture, PRISMORA_BACKGROUND_IMAGE)) << picture.message;
+    picture.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb (PNG_IMAGE_SIZE (picture));
+    ASSERT_TRUE (png_image_finish_read (&picture, nullptr, rgb.data(), 0, nullptr)) << picture.message;
+    ASSERT_EQ (picture.width, 800u);
+
     const auto dc = GetDC (editor);
-    const auto pixel = GetPixel (dc, size.getWidth() / 2, 4);
+
+    for (const auto [x, y] : { std::pair (10, 410), std::pair (400, 40), std::pair (790, 400), std::pair (100, 200) })
+    {
+        const auto* p = rgb.data() + ((size_t) y * picture.width + (size_t) x) * 3;
+        EXPECT_EQ (GetPixel (dc, x, y), RGB (p[0], p[1], p[2])) << "at " << x << ", " << y;
+    }
+
     ReleaseDC (editor, dc);
-    EXPECT_NE (pixel, CLR_INVALID);
-    EXPECT_NE (pixel, hostColour);
-    std::printf ("editor %dx%d, pixel %06lx\n", size.getWidth(), size.getHeight(), (unsigned long) pixel);
 
     EXPECT_EQ (view->removed(), kResultOk);
     DestroyWindow (window);
