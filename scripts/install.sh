@@ -14,3 +14,7 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Prismora.vst3"
 cp -r "$artefacts/VST3/Prismora.vst3" "$HOME/.vst3/"
 echo "Installed: $HOME/.vst3/Prismora.vst3"
+
+mkdir -p "$HOME/.vst"
+cp "$artefacts/VST/Prismora.so" "$HOME/.vst/Prismora.so"
+echo "Installed: $HOME/.vst/Prismora.so"

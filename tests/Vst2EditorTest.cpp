@@ -1,0 +1,181 @@
+// The editor opcodes of the built Prismora.so, hosted in an X window the
+// test creates (run under Xvfb), as a Linux VST2 host hosts an editor.
+
+#include "Vst2TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace prismora::vst2test;
+
+namespace
+{
+    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+    // The host's side of the window system: one top-level window that the
+    // plug-in's editor is placed into.
+    class HostWindow
+    {
+    public:
+        HostWindow()
+        {
+            // As every host does before any X call, the plug-in's included.
+            XInitThreads();
+            XSetErrorHandler (ignoreXErrors);
+            display = XOpenDisplay (nullptr);
+
+            if (display == nullptr)
+                return;
+
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 600, 0, 0, 0);
+            XMapWindow (display, window);
+            XSync (display, False);
+        }
+
+        ~HostWindow()
+        {
+            if (display != nullptr)
+            {
+                XDestroyWindow (display, window);
+                XCloseDisplay (display);
+            }
+        }
+
+        std::vector<Window> children() const
+        {
+            Window root = 0, parent = 0, *list = nullptr;
+            unsigned int count = 0;
+            XSync (display, False);
+
+            if (XQueryTree (display, window, &root, &parent, &list, &count) == 0)
+                return {};
+
+            std::vector<Window> result (list, list + count);
+
+            if (list != nullptr)
+                XFree (list);
+
+            return result;
+        }
+
+        XWindowAttributes attributes (Window w) const
+        {
+            XWindowAttributes a {};
+            XGetWindowAttributes (display, w, &a);
+            return a;
+        }
+
+        // Keeps the plug-in's idle call going, as hosts do, until the condition holds.
+        static bool waitFor (Effect& fx, const std::function<bool()>& condition)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+            while (std::chrono::steady_clock::now() < end)
+            {
+                if (condition())
+                    return true;
+
+                fx.dispatch (effEditIdle);
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+
+            return condition();
+        }
+
+        Display* display = nullptr;
+        Window window = 0;
+    };
+
+    Vst2::ERect editorRect (Effect& fx)
+    {
+        Vst2::ERect* rect = nullptr;
+        const auto answer = fx.dispatch (effEditGetRect, 0, 0, &rect);
+        EXPECT_NE (rect, nullptr);
+        EXPECT_EQ (answer, (std::intptr_t) rect);
+        return rect != nullptr ? *rect : Vst2::ERect {};
+    }
+}
+
+TEST (Vst2Editor, RectangleComesFromTheEditor)
+{
+    Effect fx;
+    const auto rect = editorRect (fx);
+
+    EXPECT_EQ (rect.top, 0);
+    EXPECT_EQ (rect.left, 0);
+
+   #if PRISMORA_PRODUCT_EDITOR
+    EXPECT_EQ (rect.bottom, 420);
+    EXPECT_EQ (rect.right, 800);
+   #else
+    // The framework's generic editor stands in until the product's own
+    // editor is in the tree; its size is the framework's.
+    EXPECT_GT (rect.bottom, 0);
+    EXPECT_GT (rect.right, 0);
+   #endif
+
+    // Asked again, the same rectangle of the same editor.
+    const auto again = editorRect (fx);
+    EXPECT_EQ (again.bottom, rect.bottom);
+    EXPECT_EQ (again.right, rect.right);
+}
+
+TEST (Vst2Editor, OpensIntoTheHostWindowAndCloses)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    Effect fx;
+    const auto rect = editorRect (fx);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round == 0 ? "first open" : "opened again");
+
+        EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+
+        const auto editorWindow = host.children().front();
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).map_state == IsViewable; }));
+
+        const auto a = host.attributes (editorWindow);
+        EXPECT_EQ (a.x, 0);
+        EXPECT_EQ (a.y, 0);
+        EXPECT_EQ (a.width, rect.right - rect.left);
+        EXPECT_EQ (a.height, rect.bottom - rect.top);
+
+        EXPECT_EQ (fx.dispatch (effEditClose), 0);
+        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().empty(); }));
+    }
+
+    // Audio and state go on with the editor gone.
+    EXPECT_EQ (fx.text (effGetEffectName), "Prismora");
+}
+
+TEST (Vst2Editor, ClosingTheInstanceWithTheEditorOpen)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    auto& module = Module::get();
+    const int destroyedBefore = module.destroyed();
+
+    {
+        Effect fx;
+        EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+    }
+
+    EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (! host.children().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_TRUE (host.children().empty());
+}

@@ -1,0 +1,42 @@
+# The VST2 build: our interface headers' layout, and the built Prismora.so
+# loaded the way hosts load it.
+
+prismora_add_test(vst2_interface_tests "${CMAKE_CURRENT_LIST_DIR}/Vst2InterfaceTest.cpp")
+
+# A bare host written in the tests: dlopen, VSTPluginMain and a recording
+# callback, no framework in between.
+find_package(X11 REQUIRED)
+
+function(prismora_add_vst2_host_test name)
+    add_executable(${name} ${ARGN})
+    target_include_directories(${name} PRIVATE
+        "${CMAKE_CURRENT_LIST_DIR}/support"
+        "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+    target_compile_definitions(${name} PRIVATE
+        PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>"
+        PRISMORA_PRODUCT_EDITOR=$<BOOL:${PRISMORA_HAS_EDITOR}>)
+    target_link_libraries(${name} PRIVATE
+        GTest::gtest GTest::gtest_main Threads::Threads X11::X11 ${CMAKE_DL_LIBS})
+    add_dependencies(${name} Prismora_VST)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+endfunction()
+
+# The exact editor size is checked once the product's editor is in the tree.
+if(EXISTS "${PROJECT_SOURCE_DIR}/editor/Editor.cmake")
+    set(PRISMORA_HAS_EDITOR ON)
+else()
+    set(PRISMORA_HAS_EDITOR OFF)
+endif()
+
+prismora_add_vst2_host_test(vst2_host_tests
+    "${CMAKE_CURRENT_LIST_DIR}/Vst2EntryTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/Vst2DispatcherTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/Vst2EditorTest.cpp")
+
+# The framework's own VST2 host, compiled against the same interface headers.
+# This switches VST2 hosting on in the shared hosting copy of the framework.
+target_compile_definitions(prismora_test_host PUBLIC JUCE_PLUGINHOST_VST=1)
+target_include_directories(prismora_test_host BEFORE PUBLIC "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+
+prismora_add_host_test(vst2_juce_host_tests "${CMAKE_CURRENT_LIST_DIR}/Vst2JuceHostTest.cpp")
+target_compile_definitions(vst2_juce_host_tests PRIVATE PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>")
