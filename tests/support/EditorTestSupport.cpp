@@ -72,7 +72,17 @@ namespace editortest
     }
 
     //==========================================================================
-    EditorHarness::EditorHarness() : processor (std::make_unique<PrismoraAudioProcessor>()) {}
+    EditorHarness::EditorHarness() : processor (std::make_unique<PrismoraAudioProcessor>())
+    {
+        finishUpdateCheck();
+    }
+
+    void EditorHarness::finishUpdateCheck()
+    {
+        // Its (failing) answer would otherwise overwrite a flag a test sets.
+        if (processor->updateThread.joinable())
+            processor->updateThread.join();
+    }
 
     EditorHarness::~EditorHarness()
     {
@@ -82,11 +92,16 @@ namespace editortest
 
     void EditorHarness::openEditor()
     {
+        closeEditor();
         editor.reset (processor->createEditorIfNeeded());
     }
 
     void EditorHarness::closeEditor()
     {
+        // What a format layer does before it deletes the editor.
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+
         editor.reset();
     }
 

@@ -29,6 +29,7 @@ namespace editortest
         void openEditor();
         void closeEditor();
         void showOnDesktop();
+        void finishUpdateCheck();
 
         juce::Slider& slider (int index) const;     // 1 to 3
         juce::ToggleButton& enableButton() const;
