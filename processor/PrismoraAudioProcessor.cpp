@@ -2,6 +2,8 @@
 #include "PrismoraAudioProcessorEditor.h"
 #include "TestHooks.h"
 
+#include <system_error>
+
 namespace
 {
     juce::AudioParameterFloat* makeGain (const char* id)
@@ -31,7 +33,18 @@ PrismoraAudioProcessor::PrismoraAudioProcessor()
     phaseParam3 = makeGain ("kvPhase3");
     addParameter (phaseParam3);
 
-    startWorkerThreads();
+    try
+    {
+        startWorkerThreads();
+    }
+    catch (const std::system_error&)
+    {
+        // The framework's VST3 layer lets a constructor's exception reach the
+        // host, which may not survive it. There the instance runs without the
+        // update check instead; the other formats turn it into "no instance".
+        if (wrapperType != wrapperType_VST3)
+            throw;
+    }
 
    #if PRISMORA_TEST_HOOKS
     prismora::testhooks::processorConstructed();
