@@ -54,8 +54,15 @@ PrismoraAudioProcessor::PrismoraAudioProcessor()
 PrismoraAudioProcessor::~PrismoraAudioProcessor()
 {
     // The update thread uses this object: it must end before anything goes.
-    if (updateThread.joinable() && updateThread.get_id() != std::this_thread::get_id())
-        updateThread.join();
+    // No path destroys a processor on that thread itself; should one ever do
+    // so, letting the thread go beats terminating the host.
+    if (updateThread.joinable())
+    {
+        if (updateThread.get_id() != std::this_thread::get_id())
+            updateThread.join();
+        else
+            updateThread.detach();
+    }
 
    #if PRISMORA_TEST_HOOKS
     prismora::testhooks::processorDestroyed();
