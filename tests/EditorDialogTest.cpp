@@ -108,6 +108,7 @@ namespace
             EXPECT_EQ (contents.buttons, juce::StringArray ("  OK  "));
             EXPECT_EQ (contents.results, std::vector<int> { 1 });
             EXPECT_EQ (contents.icon, juce::MessageBoxIconType::NoIcon);
+            EXPECT_FALSE (contents.anyShortcut);
             EXPECT_TRUE (alert->isCurrentlyModal());
             EXPECT_EQ (alert->getParentComponent(), nullptr);
         }
@@ -132,6 +133,7 @@ namespace
 
             EXPECT_EQ (contents.results, (std::vector<int> { 1, 2 }));
             EXPECT_EQ (contents.icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_FALSE (contents.anyShortcut);
             EXPECT_TRUE (alert->isCurrentlyModal());
         }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#undef KeyPress   // an X event name that hides the framework's class
 
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,10 @@ namespace editortest
             {
                 contents.buttons.add (button->getButtonText());
                 contents.results.push_back (button->getCommandID());
+
+                for (auto key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey),
+                                  juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('y'), juce::KeyPress ('n'), juce::KeyPress ('o') })
+                    contents.anyShortcut = contents.anyShortcut || button->isRegisteredForShortcut (key);
             }
 
         return contents;

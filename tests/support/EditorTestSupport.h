@@ -62,6 +62,7 @@ namespace editortest
         juce::String title, message;
         juce::StringArray buttons;
         std::vector<int> results;
+        bool anyShortcut = false;   // Return, Escape, space or a letter on a button
         juce::MessageBoxIconType icon;
     };
 
