@@ -5,10 +5,15 @@
 #include <PrismoraAudioProcessor.h>
 #include <TestHooks.h>
 
+#if PRISMORA_TEST_HOOKS
+ #include "LocalHttpServer.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -17,7 +22,9 @@ namespace
     std::unique_ptr<PrismoraAudioProcessor> makeProcessor()
     {
        #if PRISMORA_TEST_HOOKS
-        prismoraTestSetUpdateAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");   // discard port: nothing listens
+        // Keep the update check on this machine: a closed port answers at once.
+        const auto address = "http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort()) + "/prismora_update.php?v=1.0.6";
+        prismoraTestSetUpdateAddress (address.c_str());
        #endif
 
         auto p = std::make_unique<PrismoraAudioProcessor>();

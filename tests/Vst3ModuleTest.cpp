@@ -487,6 +487,30 @@ TEST_F (Vst3Module, CompatibleClassesHoldTheComponentIdentifier)
 }
 
 //==============================================================================
+// When the system refuses the update thread, the component still comes to life
+// (without asking the server) instead of throwing into the host.
+TEST_F (Vst3Module, RefusedUpdateThreadStillGivesAWorkingComponent)
+{
+    const auto failThreadStarts = reinterpret_cast<void (*) (int)> (dlsym (module, "prismoraTestFailThreadStarts"));
+    ASSERT_NE (failThreadStarts, nullptr);
+
+    const auto madeBefore = constructed();
+    failThreadStarts (1);
+
+    void* obj = unset;
+    ASSERT_EQ (factory->createInstance (raw (componentId), raw (idOf (Vst::IComponent_iid)), &obj), kResultOk);
+    ASSERT_NE (obj, nullptr);
+    EXPECT_EQ (constructed() - madeBefore, 1);
+
+    auto* component = static_cast<Vst::IComponent*> (obj);
+    EXPECT_EQ (component->getBusCount (Vst::kAudio, Vst::kInput), 1);
+    EXPECT_EQ (component->release(), 0u);
+
+    EXPECT_FALSE (server.waitForConnections (1, std::chrono::milliseconds (500)));
+    EXPECT_TRUE (server.connections().empty());
+}
+
+//==============================================================================
 // Every creation request, with the processors it makes and destroys. Each
 // processor asks the local server once, so the requests count them too.
 TEST_F (Vst3Module, CreateInstance)
