@@ -359,6 +359,21 @@ TEST_F (WindowsVst3Module, ComponentNamesItsControllerAndOffersTheProcessorHolde
     static_cast<FUnknown*> (self)->release();
 }
 
+// A refused update thread must not throw into the host: the component still
+// comes to life and answers.
+TEST_F (WindowsVst3Module, RefusedUpdateThreadStillGivesAWorkingComponent)
+{
+    using FailStarts = void (*) (int);
+    auto failThreadStarts = reinterpret_cast<FailStarts> (GetProcAddress (module, "prismoraTestFailThreadStarts"));
+    ASSERT_NE (failThreadStarts, nullptr);
+    failThreadStarts (1);
+
+    auto component = create<Vst::IComponent> (componentId);
+    ASSERT_NE (component, nullptr);
+    EXPECT_EQ (component->getBusCount (Vst::kAudio, Vst::kInput), 1);
+    failThreadStarts (0);
+}
+
 // Gains arrive with each block as parameter changes; every block ends in
 // silence long enough to leave the history at zero for the next row.
 TEST_F (WindowsVst3Module, ConnectedInstanceProcessesTheImpulseCases)
