@@ -179,3 +179,48 @@ TEST (Vst2Editor, ClosingTheInstanceWithTheEditorOpen)
 
     EXPECT_TRUE (host.children().empty());
 }
+
+TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    const auto scaleQuery = [] (Effect& fx, float factor)
+    {
+        return fx.dispatch (effVendorSpecific, fourCC ("PreS"), fourCC ("AeCs"), nullptr, factor);
+    };
+
+    Effect fx;
+    const auto plain = editorRect (fx);
+
+    // Set before the editor opens: the editor is built at that factor.
+    EXPECT_EQ (scaleQuery (fx, 2.0f), 1);
+    EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+
+    auto scaled = editorRect (fx);
+    EXPECT_EQ (scaled.right, 2 * plain.right);
+    EXPECT_EQ (scaled.bottom, 2 * plain.bottom);
+
+    // Changed while open: the open editor follows, and so does its window.
+    RecordingHost::get().clear();
+    EXPECT_EQ (scaleQuery (fx, 1.0f), 1);
+    scaled = editorRect (fx);
+    EXPECT_EQ (scaled.right, plain.right);
+    EXPECT_EQ (scaled.bottom, plain.bottom);
+
+    const auto editorWindow = host.children().front();
+    EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).width == plain.right; }));
+
+    // It asked the host whether it may resize the host's window.
+    bool askedToResize = false;
+
+    for (const auto& call : RecordingHost::get().calls (audioMasterCanDo))
+        askedToResize |= call.ptr != nullptr && std::string (static_cast<const char*> (call.ptr)) == "sizeWindow";
+
+    EXPECT_TRUE (askedToResize);
+
+    // The same factor again changes nothing and still answers 1.
+    EXPECT_EQ (scaleQuery (fx, 1.0f), 1);
+    EXPECT_EQ (fx.dispatch (effEditClose), 0);
+}
