@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <functional>
@@ -224,3 +225,107 @@ TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)
     EXPECT_EQ (scaleQuery (fx, 1.0f), 1);
     EXPECT_EQ (fx.dispatch (effEditClose), 0);
 }
+
+#if PRISMORA_PRODUCT_EDITOR
+
+namespace
+{
+    // A real click through the X server (XTEST), at a point of the editor.
+    void clickAt (HostWindow& host, Window editorWindow, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates (host.display, editorWindow, DefaultRootWindow (host.display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent (host.display, -1, rootX, rootY, 0);
+        XTestFakeButtonEvent (host.display, 1, True, 0);
+        XTestFakeButtonEvent (host.display, 1, False, 0);
+        XSync (host.display, False);
+    }
+
+    std::vector<Window> topLevelWindows (HostWindow& host)
+    {
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        XSync (host.display, False);
+        XQueryTree (host.display, DefaultRootWindow (host.display), &root, &parent, &list, &count);
+        std::vector<Window> result (list, list + count);
+
+        if (list != nullptr)
+            XFree (list);
+
+        return result;
+    }
+}
+
+TEST (Vst2Editor, ToggleClickReachesTheHostAsOneGesture)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    Effect fx;
+    auto& recorder = RecordingHost::get();
+    ASSERT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+    const auto editorWindow = host.children().front();
+    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).map_state == IsViewable; }));
+
+    recorder.clear();
+    clickAt (host, editorWindow, 22 + 27, 11 + 27);   // the centre of the on/off switch
+    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return ! recorder.calls (audioMasterEndEdit).empty(); }));
+
+    std::vector<HostCall> gesture;
+
+    for (const auto& call : recorder.calls())
+        if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterAutomate || call.opcode == audioMasterEndEdit)
+            gesture.push_back (call);
+
+    ASSERT_EQ (gesture.size(), 3u);
+    EXPECT_EQ (gesture[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ (gesture[1].opcode, audioMasterAutomate);
+    EXPECT_EQ (gesture[1].opt, 0.0f);
+    EXPECT_EQ (gesture[2].opcode, audioMasterEndEdit);
+
+    for (const auto& call : gesture)
+    {
+        EXPECT_EQ (call.index, 0);
+        EXPECT_EQ (call.effect, fx.effect);
+    }
+
+    EXPECT_EQ (fx.getParameter (0), 0.0f);
+    EXPECT_EQ (fx.dispatch (effEditClose), 0);
+}
+
+TEST (Vst2Editor, ClosingWithTheAboutBoxOpen)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    auto& module = Module::get();
+    const int destroyedBefore = module.destroyed();
+
+    {
+        Effect fx;
+        ASSERT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+        const auto editorWindow = host.children().front();
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).map_state == IsViewable; }));
+
+        // No newer version here, so the logo opens the about box: a window of its own.
+        const auto before = topLevelWindows (host).size();
+        clickAt (host, editorWindow, 539 + 126, 12 + 27);
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return topLevelWindows (host).size() > before; }));
+
+        // The dialog is ended and the editor goes on the next housekeeping tick.
+        EXPECT_EQ (fx.dispatch (effEditClose), 0);
+        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().empty(); }));
+        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return topLevelWindows (host).size() <= before; }));
+
+        // And the editor can be opened again.
+        EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+    }
+
+    EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
+}
+
+#endif
