@@ -11,13 +11,15 @@ function(prismora_add_vst2_host_test name)
     add_executable(${name} ${ARGN})
     target_include_directories(${name} PRIVATE
         "${CMAKE_CURRENT_LIST_DIR}/support"
-        "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+        "${PROJECT_SOURCE_DIR}/formats/vst2sdk"
+        $<TARGET_PROPERTY:juce::juce_vst3_headers,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE
         PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>"
+        PRISMORA_VST3_PATH="$<TARGET_FILE:Prismora_VST3>"
         PRISMORA_PRODUCT_EDITOR=$<BOOL:${PRISMORA_HAS_EDITOR}>)
     target_link_libraries(${name} PRIVATE
         GTest::gtest GTest::gtest_main Threads::Threads X11::X11 X11::Xtst ${CMAKE_DL_LIBS})
-    add_dependencies(${name} Prismora_VST)
+    add_dependencies(${name} Prismora_VST Prismora_VST3)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endfunction()
 
