@@ -16,7 +16,6 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-ipafont-gothic python3 openssl
-    libxtst-dev
 )
 
 missing=()

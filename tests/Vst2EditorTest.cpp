@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include <X11/Xatom.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <functional>
 
 using namespace prismora::vst2test;
@@ -85,6 +86,24 @@ namespace
             }
 
             return condition();
+        }
+
+        // Opens the editor into this window and waits until it is on screen
+        // and has had a moment to settle (its first timer ticks).
+        Window openEditor (Effect& fx)
+        {
+            if (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window)) != 1
+                || ! waitFor (fx, [this] { return children().size() == 1; }))
+                return 0;
+
+            const auto editorWindow = children().front();
+
+            if (! waitFor (fx, [&] { return attributes (editorWindow).map_state == IsViewable; }))
+                return 0;
+
+            const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+            waitFor (fx, [&] { return std::chrono::steady_clock::now() > settled; });
+            return editorWindow;
         }
 
         Display* display = nullptr;
@@ -230,30 +249,65 @@ TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)
 
 namespace
 {
-    // A real click through the X server (XTEST), at a point of the editor.
+    // A left click delivered to the editor's own window, at a point of the
+    // editor. Sent to that window directly, so other windows on the same
+    // display cannot take it.
     void clickAt (HostWindow& host, Window editorWindow, int x, int y)
     {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates (host.display, editorWindow, DefaultRootWindow (host.display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent (host.display, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent (host.display, 1, True, 0);
-        XTestFakeButtonEvent (host.display, 1, False, 0);
+        for (const int type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            auto& b = event.xbutton;
+            b.type = type;
+            b.display = host.display;
+            b.window = editorWindow;
+            b.root = DefaultRootWindow (host.display);
+            b.x = x;
+            b.y = y;
+            Window child = 0;
+            XTranslateCoordinates (host.display, editorWindow, b.root, x, y, &b.x_root, &b.y_root, &child);
+            b.button = Button1;
+            b.state = type == ButtonRelease ? Button1Mask : 0;
+            b.same_screen = True;
+            XSendEvent (host.display, editorWindow, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+
         XSync (host.display, False);
     }
 
-    std::vector<Window> topLevelWindows (HostWindow& host)
+    // Top-level windows that this process shows (the plug-in's dialogs among them).
+    size_t ownTopLevelWindows (HostWindow& host)
     {
         Window root = 0, parent = 0, *list = nullptr;
         unsigned int count = 0;
         XSync (host.display, False);
         XQueryTree (host.display, DefaultRootWindow (host.display), &root, &parent, &list, &count);
-        std::vector<Window> result (list, list + count);
+
+        const auto pidAtom = XInternAtom (host.display, "_NET_WM_PID", False);
+        size_t own = 0;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (host.display, list[i], pidAtom, 0, 1, False, XA_CARDINAL,
+                                    &type, &format, &items, &after, &data) == Success && data != nullptr)
+            {
+                if (items == 1 && *reinterpret_cast<unsigned long*> (data) == (unsigned long) getpid()
+                    && host.attributes (list[i]).map_state == IsViewable)
+                    ++own;
+
+                XFree (data);
+            }
+        }
 
         if (list != nullptr)
             XFree (list);
 
-        return result;
+        return own;
     }
 }
 
@@ -264,10 +318,8 @@ TEST (Vst2Editor, ToggleClickReachesTheHostAsOneGesture)
 
     Effect fx;
     auto& recorder = RecordingHost::get();
-    ASSERT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
-    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
-    const auto editorWindow = host.children().front();
-    ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).map_state == IsViewable; }));
+    const auto editorWindow = host.openEditor (fx);
+    ASSERT_NE (editorWindow, 0u);
 
     recorder.clear();
     clickAt (host, editorWindow, 22 + 27, 11 + 27);   // the centre of the on/off switch
@@ -305,20 +357,18 @@ TEST (Vst2Editor, ClosingWithTheAboutBoxOpen)
 
     {
         Effect fx;
-        ASSERT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
-        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
-        const auto editorWindow = host.children().front();
-        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.attributes (editorWindow).map_state == IsViewable; }));
+        const auto editorWindow = host.openEditor (fx);
+        ASSERT_NE (editorWindow, 0u);
 
         // No newer version here, so the logo opens the about box: a window of its own.
-        const auto before = topLevelWindows (host).size();
+        ASSERT_EQ (ownTopLevelWindows (host), 0u);
         clickAt (host, editorWindow, 539 + 126, 12 + 27);
-        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return topLevelWindows (host).size() > before; }));
+        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return ownTopLevelWindows (host) == 1; }));
 
         // The dialog is ended and the editor goes on the next housekeeping tick.
         EXPECT_EQ (fx.dispatch (effEditClose), 0);
         EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().empty(); }));
-        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return topLevelWindows (host).size() <= before; }));
+        EXPECT_TRUE (HostWindow::waitFor (fx, [&] { return ownTopLevelWindows (host) == 0; }));
 
         // And the editor can be opened again.
         EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);

@@ -18,7 +18,7 @@ function(prismora_add_vst2_host_test name)
         PRISMORA_VST3_PATH="$<TARGET_FILE:Prismora_VST3>"
         PRISMORA_PRODUCT_EDITOR=$<BOOL:${PRISMORA_HAS_EDITOR}>)
     target_link_libraries(${name} PRIVATE
-        GTest::gtest GTest::gtest_main Threads::Threads X11::X11 X11::Xtst ${CMAKE_DL_LIBS})
+        GTest::gtest GTest::gtest_main Threads::Threads X11::X11 ${CMAKE_DL_LIBS})
     add_dependencies(${name} Prismora_VST Prismora_VST3)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endfunction()
