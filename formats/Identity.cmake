@@ -11,6 +11,7 @@ set(PRISMORA_MANUFACTURER_CODE "Manu")
 set(PRISMORA_PLUGIN_CODE       "Gqkp")
 set(PRISMORA_VST3_CATEGORY     "Fx")
 set(PRISMORA_VST2_CATEGORY     "kPlugCategEffect")
+set(PRISMORA_VST3_COMPONENT_FLAGS 0)   # no VST3 class flags (no simple mode, no distribution)
 set(PRISMORA_AAX_CATEGORY      2)
 
 set(PRISMORA_WEBSITE "https://www.${PRISMORA_DOMAIN}")

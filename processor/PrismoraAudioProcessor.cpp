@@ -1,5 +1,8 @@
 #include "PrismoraAudioProcessor.h"
+#include "PrismoraAudioProcessorEditor.h"
 #include "TestHooks.h"
+
+#include <system_error>
 
 namespace
 {
@@ -30,7 +33,18 @@ PrismoraAudioProcessor::PrismoraAudioProcessor()
     phaseParam3 = makeGain ("kvPhase3");
     addParameter (phaseParam3);
 
-    startWorkerThreads();
+    try
+    {
+        startWorkerThreads();
+    }
+    catch (const std::system_error&)
+    {
+        // The framework's VST3 layer lets a constructor's exception reach the
+        // host, which may not survive it. There the instance runs without the
+        // update check instead; the other formats turn it into "no instance".
+        if (wrapperType != wrapperType_VST3)
+            throw;
+    }
 
    #if PRISMORA_TEST_HOOKS
     prismora::testhooks::processorConstructed();
@@ -40,8 +54,15 @@ PrismoraAudioProcessor::PrismoraAudioProcessor()
 PrismoraAudioProcessor::~PrismoraAudioProcessor()
 {
     // The update thread uses this object: it must end before anything goes.
-    if (updateThread.joinable() && updateThread.get_id() != std::this_thread::get_id())
-        updateThread.join();
+    // No path destroys a processor on that thread itself; should one ever do
+    // so, letting the thread go beats terminating the host.
+    if (updateThread.joinable())
+    {
+        if (updateThread.get_id() != std::this_thread::get_id())
+            updateThread.join();
+        else
+            updateThread.detach();
+    }
 
    #if PRISMORA_TEST_HOOKS
     prismora::testhooks::processorDestroyed();
@@ -60,7 +81,7 @@ bool PrismoraAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* PrismoraAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PrismoraAudioProcessorEditor (*this);
 }
 
 bool PrismoraAudioProcessor::hasEditor() const { return true; }

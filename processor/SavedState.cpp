@@ -1,43 +1,144 @@
 #include "PrismoraAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
     constexpr const char* stateTag = "MYPLUGINSETTINGS";
     constexpr juce::uint32 stateMagic = 0x21324356;   // "VC2!" little-endian
-    constexpr int maxNesting = 64;                     // ours has none; deeper text is junk
+    constexpr int maxNesting = 64;                     // ours nests no element at all
 
-    // The XML reader recurses per nested element; a corrupt blob must not be
-    // able to exhaust a host thread's stack.
-    bool nestsTooDeep (const juce::String& text)
+    // The framework's XML reader recurses once per nested element, and it
+    // expands entities of a document type declaration recursively, without
+    // a limit. Ours has neither: text that nests deeply or declares a
+    // document type is junk, and must not exhaust a host thread's stack.
+    // The scan follows the reader: comments, CDATA sections and processing
+    // instructions open no element, and quoted attribute values are skipped.
+    bool unsafeToParse (const std::string& text)
     {
         int depth = 0;
+        const auto end = text.size();
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        const auto startsWith = [&] (size_t at, const char* prefix)
         {
-            const auto c = p.getAndAdvance();
+            return text.compare (at, std::strlen (prefix), prefix) == 0;
+        };
 
-            if (c != '<')
+        const auto skipPast = [&] (size_t from, const char* terminator)
+        {
+            const auto found = text.find (terminator, from);
+            return found == std::string::npos ? end : found + std::strlen (terminator);
+        };
+
+        for (size_t i = 0; i < end;)
+        {
+            if (text[i] != '<')
+            {
+                ++i;
                 continue;
+            }
 
-            const auto next = *p;
+            if (startsWith (i, "<!--"))       { i = skipPast (i + 4, "-->"); continue; }
+            if (startsWith (i, "<![CDATA["))  { i = skipPast (i + 9, "]]>"); continue; }
+            if (startsWith (i, "<?"))         { i = skipPast (i + 2, "?>"); continue; }
+            if (startsWith (i, "<!"))         return true;    // a document type declaration
+            if (startsWith (i, "</"))         { depth = std::max (0, depth - 1); i = skipPast (i + 2, ">"); continue; }
 
-            if (next == '/')
-                --depth;
-            else if (juce::CharacterFunctions::isLetter (next) || next == '_' || next == ':')
-                if (++depth > maxNesting)
-                    return true;
+            if (++depth > maxNesting)
+                return true;
+
+            // Inside the tag up to its end; "/>" closes the element again.
+            for (++i; i < end; ++i)
+            {
+                const char c = text[i];
+
+                if (c == '"' || c == '\'')
+                {
+                    const auto close = text.find (c, i + 1);
+                    i = close == std::string::npos ? end : close;
+                }
+                else if (c == '>')
+                {
+                    ++i;
+                    break;
+                }
+                else if (c == '/' && i + 1 < end && text[i + 1] == '>')
+                {
+                    depth = std::max (0, depth - 1);
+                    i += 2;
+                    break;
+                }
+            }
         }
 
         return false;
     }
 
-    // Same reading as the framework's getXmlFromBinary, but the text is first
-    // copied into a zero-padded buffer of our own: the UTF-8 decoder may look
-    // a few bytes past a truncated multi-byte sequence, and those bytes must
-    // never be the host's.
+    // Length of the well-formed UTF-8 sequence at p (at most `available`
+    // bytes), or 0 when none starts there: cut short, a stray continuation
+    // byte, an overlong form, a surrogate or a value beyond U+10FFFF.
+    size_t wellFormedSequenceLength (const unsigned char* p, size_t available)
+    {
+        const auto lead = p[0];
+
+        if (lead < 0x80)
+            return 1;
+
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;   // bounds of the second byte
+
+        if (lead >= 0xC2 && lead <= 0xDF)      { length = 2; }
+        else if (lead == 0xE0)                 { length = 3; low = 0xA0; }
+        else if (lead == 0xED)                 { length = 3; high = 0x9F; }
+        else if (lead >= 0xE1 && lead <= 0xEF) { length = 3; }
+        else if (lead == 0xF0)                 { length = 4; low = 0x90; }
+        else if (lead >= 0xF1 && lead <= 0xF3) { length = 4; }
+        else if (lead == 0xF4)                 { length = 4; high = 0x8F; }
+        else                                   return 0;
+
+        if (length > available || p[1] < low || p[1] > high)
+            return 0;
+
+        for (size_t i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return 0;
+
+        return length;
+    }
+
+    // The framework's XML reader steps over a multi-byte sequence by its
+    // first byte alone: a sequence cut short at the end of the text would
+    // carry it past the terminator. It only ever sees well-formed UTF-8;
+    // anything else becomes U+FFFD.
+    std::string wellFormedUtf8 (const char* text, size_t length)
+    {
+        std::string result;
+        result.reserve (length);
+
+        const auto* p = reinterpret_cast<const unsigned char*> (text);
+
+        for (size_t i = 0; i < length;)
+        {
+            if (const auto n = wellFormedSequenceLength (p + i, length - i))
+            {
+                result.append (text + i, n);
+                i += n;
+            }
+            else
+            {
+                result.append ("\xEF\xBF\xBD");
+                ++i;
+            }
+        }
+
+        return result;
+    }
+
+    // The framework's getXmlFromBinary, but reading only the bytes the host
+    // handed over, up to the first zero byte, as well-formed UTF-8.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8)
@@ -58,15 +159,12 @@ namespace
         if (const auto* nul = std::memchr (bytes + 8, 0, length))
             length = (size_t) (static_cast<const char*> (nul) - (bytes + 8));
 
-        juce::HeapBlock<char> text (length + 4, true);
-        std::memcpy (text.get(), bytes + 8, length);
+        const auto utf8 = wellFormedUtf8 (bytes + 8, length);
 
-        const auto xmlText = juce::String::fromUTF8 (text.get(), (int) length);
-
-        if (nestsTooDeep (xmlText))
+        if (unsafeToParse (utf8))
             return {};
 
-        return juce::parseXML (xmlText);
+        return juce::parseXML (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()));
     }
 
     float switchValue (juce::AudioProcessorParameter& param) { return param.getValue(); }

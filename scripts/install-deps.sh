@@ -16,6 +16,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-ipafont-gothic python3 openssl
+    # regenerating the editor's images (editor/images/generate_images.py)
+    python3-pil fonts-dejavu-core
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "OfflineModule.h"
+
 #include <gtest/gtest.h>
 
 TEST (HostSmoke, Vst3BundleLoadsThroughTheFrameworksHost)
@@ -11,10 +13,17 @@ TEST (HostSmoke, Vst3BundleLoadsThroughTheFrameworksHost)
                             .getChildFile ("VST3/Prismora.vst3");
     ASSERT_TRUE (bundle.exists()) << bundle.getFullPathName();
 
+    // Describing the plug-in creates an instance, whose update check must stay local.
+    std::string error;
+    void* module = prismora::test::openModuleOffline (bundle, error);
+    ASSERT_NE (module, nullptr) << error;
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
     ASSERT_EQ (found.size(), 1);
     EXPECT_EQ (found[0]->name, "Prismora");
     EXPECT_EQ (found[0]->manufacturerName, "VELKOR-AUDIO");
+
+    dlclose (module);
 }

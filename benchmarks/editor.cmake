@@ -1,0 +1,2 @@
+# One full paint of the editor, as its timer asks for it 20 times a second.
+prismora_add_benchmark(editor_benchmarks "${CMAKE_CURRENT_LIST_DIR}/EditorPaintBenchmark.cpp")

@@ -1,0 +1,137 @@
+#include "PrismoraAudioProcessorEditor.h"
+#include "DisplayLanguage.h"
+
+#include <PrismoraIdentity.h>
+
+namespace
+{
+    struct AboutTexts
+    {
+        juce::String title, text;
+    };
+
+    AboutTexts makeAboutTexts (bool japanese)
+    {
+        const juce::String name (PRISMORA_NAME);
+        const juce::String copyright = juce::CharPointer_UTF8 ("Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
+
+        juce::StringArray lines;
+        lines.add (juce::String ("Version:") + PRISMORA_VERSION_STRING);
+        lines.add ({});
+
+        if (japanese)
+        {
+            lines.add (juce::CharPointer_UTF8 ("サウンドデザイン : トビン・アークウェル"));
+            lines.add (juce::CharPointer_UTF8 ("UIデザイン : メラヴォーン"));
+            lines.add (juce::CharPointer_UTF8 ("開発 : VELKOR-AUDIO（ヴェルコール・オーディオ）"));
+            lines.add (juce::CharPointer_UTF8 ("販売 : （株）ブレンウィック"));
+        }
+        else
+        {
+            lines.add ("Sound design : Tobin Arkwell");
+            lines.add ("UI Design : MERAVONE");
+            lines.add ("Development : VELKOR-AUDIO");
+            lines.add ("Distribute : Brenwick Corp.");
+        }
+
+        lines.add ({});
+        lines.add (copyright);
+
+        const auto title = japanese ? name + juce::String (juce::CharPointer_UTF8 ("について"))
+                                    : "About " + name;
+
+        return { title, lines.joinIntoString ("\n") };
+    }
+}
+
+void PrismoraAudioProcessorEditor::showInfoDialog()
+{
+    const bool japanese = prismora::displayLanguage().startsWith ("ja");
+    const auto about = makeAboutTexts (japanese);
+
+    if (! pluginProcessor.updateAvailable.load())
+    {
+        showAboutBox (about.title, about.text);
+        return;
+    }
+
+    const juce::String name (PRISMORA_NAME);
+    juce::String title, message, yes, no;
+
+    if (japanese)
+    {
+        title = juce::String (juce::CharPointer_UTF8 ("新しいバージョンの"))
+                  + name
+                  + juce::String (juce::CharPointer_UTF8 ("がリリースされています"));
+        message = juce::CharPointer_UTF8 ("Webサイトから新しいバージョンを入手しますか？ ");
+        yes = juce::CharPointer_UTF8 ("はい");
+        no = juce::CharPointer_UTF8 ("いいえ");
+    }
+    else
+    {
+        title = "New " + name + " is released";
+        message = "Do you want to get the new version ? ";
+        yes = "Yes, open the webpage";
+        no = "No, check later";
+    }
+
+    updateWindow = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, nullptr);
+    updateWindow->addButton (yes, 1, juce::KeyPress(), juce::KeyPress());
+    updateWindow->addButton (no, 2, juce::KeyPress(), juce::KeyPress());
+
+    // The callback may come after the editor has gone (closing it ends the
+    // dialog with 0): it must then touch nothing.
+    juce::Component::SafePointer<PrismoraAudioProcessorEditor> editor (this);
+    auto onClosed = [editor, about] (int result)
+    {
+        if (auto* e = editor.getComponent())
+            e->onUpdateDialogClosed (result, about.title, about.text);
+    };
+
+    updateWindow->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), false);
+    updateWindow->grabKeyboardFocus();
+}
+
+void PrismoraAudioProcessorEditor::showAboutBox (const juce::String& title, const juce::String& text)
+{
+    aboutWindow = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, nullptr);
+    aboutWindow->addButton ("  OK  ", 1, juce::KeyPress(), juce::KeyPress());
+    aboutWindow->setMessage (text);
+
+    juce::Component::SafePointer<PrismoraAudioProcessorEditor> editor (this);
+    auto onClosed = [editor] (int result)
+    {
+        if (auto* e = editor.getComponent())
+            e->onAboutBoxClosed (result);
+    };
+
+    aboutWindow->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), false);
+    aboutWindow->grabKeyboardFocus();
+}
+
+void PrismoraAudioProcessorEditor::onUpdateDialogClosed (int result, const juce::String& aboutTitle, const juce::String& aboutText)
+{
+    if (updateWindow != nullptr)
+    {
+        updateWindow->exitModalState (result);
+        updateWindow->setVisible (false);
+    }
+
+    if (result == 1)
+    {
+        // A build-time constant: never an address from outside.
+        juce::URL (PRISMORA_WEBSITE).launchInDefaultBrowser();
+        return;
+    }
+
+    showAboutBox (aboutTitle, aboutText);
+}
+
+void PrismoraAudioProcessorEditor::onAboutBoxClosed (int result)
+{
+    if (aboutWindow != nullptr)
+    {
+        aboutWindow->exitModalState (result);
+        aboutWindow->setVisible (false);
+    }
+}

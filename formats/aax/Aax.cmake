@@ -1,0 +1,38 @@
+# The AAX build: the shared code plus our own entry layer (AaxInterface.h is
+# its stand-in for the host's side), put together the way the framework puts
+# its other format modules together, since it makes no AAX target here.
+# Output: Prismora_artefacts/<config>/AAX/Prismora.aaxplugin/Contents/<arch>-linux/Prismora.so
+
+set(PRISMORA_AAX_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/AaxRegistration.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/AaxDescription.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/AaxInstance.cpp")
+
+add_library(Prismora_AAX MODULE ${PRISMORA_AAX_SOURCES})
+prismora_own_warnings(${PRISMORA_AAX_SOURCES})
+
+target_include_directories(Prismora_AAX PRIVATE
+    $<TARGET_PROPERTY:Prismora,INCLUDE_DIRECTORIES>
+    "${CMAKE_CURRENT_LIST_DIR}")
+
+target_compile_definitions(Prismora_AAX PRIVATE $<TARGET_PROPERTY:Prismora,COMPILE_DEFINITIONS>)
+
+target_link_libraries(Prismora_AAX PRIVATE
+    Prismora
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    juce::juce_recommended_config_flags)
+
+target_link_options(Prismora_AAX PRIVATE "-Wl,--no-undefined")
+
+set_target_properties(Prismora_AAX PROPERTIES
+    OUTPUT_NAME "${PRISMORA_NAME}"
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY
+        "${CMAKE_CURRENT_BINARY_DIR}/Prismora_artefacts/$<CONFIG>/AAX/${PRISMORA_NAME}.aaxplugin/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+add_dependencies(Prismora_All Prismora_AAX)
