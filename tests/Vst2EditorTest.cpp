@@ -171,37 +171,6 @@ TEST (Vst2Editor, OpensIntoTheHostWindowAndCloses)
     EXPECT_EQ (fx.text (effGetEffectName), "Prismora");
 }
 
-// Disabled: the framework's Linux VST2 layer (JUCE 7.0.5) races here. effClose
-// deletes an open editor on the host's thread, and the editor holder's own
-// hold on the host-driven event loop is the last one, so the framework's
-// message thread restarts while the editor's window is still being torn
-// down; a repaint due on that window then crashes (seen about once in fifty
-// runs). Hosts that send effEditClose first, as all the others here do, are
-// not affected.
-TEST (Vst2Editor, DISABLED_ClosingTheInstanceWithTheEditorOpen)
-{
-    HostWindow host;
-    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
-
-    auto& module = Module::get();
-    const int destroyedBefore = module.destroyed();
-
-    {
-        Effect fx;
-        EXPECT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
-        ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
-    }
-
-    EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
-
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (! host.children().empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-
-    EXPECT_TRUE (host.children().empty());
-}
-
 TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)
 {
     HostWindow host;
@@ -377,4 +346,43 @@ TEST (Vst2Editor, ClosingWithTheAboutBoxOpen)
     }
 
     EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
+}
+
+// A host that closes the instance with the editor still open, with and
+// without a dialog on screen: the editor and the dialog go with the
+// instance at once, and nothing is left running that touches their windows.
+// Repeated, since what this guards against is a race.
+TEST (Vst2Editor, ClosingTheInstanceWithTheEditorOpen)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+    auto& module = Module::get();
+
+    for (const bool withDialog : { false, true, false, true, false, true })
+    {
+        SCOPED_TRACE (withDialog ? "about box open" : "editor only");
+        const int destroyedBefore = module.destroyed();
+
+        {
+            Effect fx;
+            const auto editorWindow = host.openEditor (fx);
+            ASSERT_NE (editorWindow, 0u);
+
+            if (withDialog)
+            {
+                clickAt (host, editorWindow, 539 + 126, 12 + 27);
+                ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return ownTopLevelWindows (host) == 1; }));
+            }
+        }
+
+        EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
+
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+        while ((! host.children().empty() || ownTopLevelWindows (host) != 0) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+        EXPECT_TRUE (host.children().empty());
+        EXPECT_EQ (ownTopLevelWindows (host), 0u);
+    }
 }
