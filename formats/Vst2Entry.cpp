@@ -20,6 +20,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
+#include <atomic>
+
 namespace Vst2
 {
 struct AEffect;
@@ -33,19 +35,21 @@ extern "C" Vst2::AEffect* prismoraFrameworkVSTPluginMain (Vst2::audioMasterCallb
 namespace
 {
     // One function serves every instance of the framework's wrapper.
-    Vst2::AEffectDispatcherProc frameworkDispatcher = nullptr;
+    std::atomic<Vst2::AEffectDispatcherProc> frameworkDispatcher { nullptr };
 
     Vst2::VstIntPtr VSTCALLBACK dispatcher (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
                                             Vst2::VstIntPtr value, void* ptr, float opt)
     {
+        const auto forward = frameworkDispatcher.load();
+
         if (opcode != Vst2::effClose)
-            return frameworkDispatcher (effect, opcode, index, value, ptr, opt);
+            return forward (effect, opcode, index, value, ptr, opt);
 
         // Declared in this order so that, as in the framework's entry, the
         // message thread is given back before the GUI layer may shut down.
         juce::ScopedJuceInitialiser_GUI gui;
         juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenLoop;
-        return frameworkDispatcher (effect, opcode, index, value, ptr, opt);
+        return forward (effect, opcode, index, value, ptr, opt);
     }
 }
 
@@ -55,7 +59,7 @@ extern "C" __attribute__ ((visibility ("default"))) Vst2::AEffect* VSTPluginMain
 
     if (effect != nullptr)
     {
-        frameworkDispatcher = effect->dispatcher;
+        frameworkDispatcher.store (effect->dispatcher);
         effect->dispatcher = dispatcher;
     }
 
