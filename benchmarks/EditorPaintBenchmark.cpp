@@ -6,7 +6,8 @@
 
 // Paints the whole editor (background, read-outs, sliders, switch, logo)
 // into an image, as the framework does after each of the timer's repaints.
-// "core share" is the part of one core that 20 such frames a second take.
+// Reported: milliseconds per frame, and the per cent of one core that 20
+// such frames a second take.
 static void BM_EditorFullPaint (benchmark::State& state)
 {
     {
@@ -18,17 +19,20 @@ static void BM_EditorFullPaint (benchmark::State& state)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         juce::Image frame (juce::Image::ARGB, 800, 420, true);
 
+        double totalMs = 0.0;
+
         for (auto _ : state)
         {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
             juce::Graphics g (frame);
             editor->paintEntireComponent (g, true);
             benchmark::DoNotOptimize (frame.getPixelAt (200, 350));
+            totalMs += juce::Time::getMillisecondCounterHiRes() - start;
         }
 
-        state.counters["ms/frame"] = benchmark::Counter ((double) state.iterations() / 1000.0,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["core share at 20 Hz"] = benchmark::Counter ((double) state.iterations() / 20.0,
-                                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // 20 frames a second: the share of one core, in per cent, is ms/frame × 2.
+        state.counters["ms_per_frame"] = benchmark::Counter (totalMs, benchmark::Counter::kAvgIterations);
+        state.counters["core_percent_at_20Hz"] = benchmark::Counter (totalMs * 2.0, benchmark::Counter::kAvgIterations);
     }
 }
 BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -36,7 +36,9 @@ namespace
         void SetUp() override
         {
             h.openEditor();
-            pump (120);  // the first ticks bring the controls to the parameters
+            // The first tick brings the controls to the parameters.
+            pumpUntil ([this] { return h.slider (1).getValue() == 0.0 && h.enableButton().getToggleState(); }, 2000);
+            pump (60);
             recorder = std::make_unique<ParameterRecorder> (*h.processor);
         }
 
@@ -57,10 +59,9 @@ TEST_F (EditorBinding, HostAutomationReachesControlsWithoutEcho)
     h.processor->enableParam->setValueNotifyingHost (0.0f);
     recorder->events.clear();
 
+    // One tick brings them; a loaded machine may delay the tick itself.
+    EXPECT_TRUE (pumpUntil ([&] { return h.slider (2).getValue() == 0.25 && ! h.enableButton().getToggleState(); }, 2000));
     pump (60);
-
-    EXPECT_DOUBLE_EQ (h.slider (2).getValue(), 0.25);
-    EXPECT_FALSE (h.enableButton().getToggleState());
     EXPECT_TRUE (recorder->events.empty()) << recorder->events.front();
 }
 
@@ -74,8 +75,7 @@ TEST_F (EditorBinding, ConstructionStateUntilTheFirstTick)
     EXPECT_TRUE (h.enableButton().getToggleState());
     EXPECT_EQ (h.slider (1).getValue(), 0.0);
 
-    pump (60);
-    EXPECT_FALSE (h.enableButton().getToggleState());
+    EXPECT_TRUE (pumpUntil ([&] { return ! h.enableButton().getToggleState(); }, 2000));
     EXPECT_NEAR (h.slider (1).getValue(), 0.7, 1e-6);
 }
 
@@ -113,7 +113,7 @@ TEST_F (EditorBinding, DoubleClickAltClickAndWheelAreGestures)
     EXPECT_EQ (recorder->events, (Events { "begin kvPhase2", "value kvPhase2 0.500", "end kvPhase2" }));
 
     h.processor->phaseParam1->setValueNotifyingHost (0.2f);
-    pump (60);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (h.slider (1).getValue() - 0.2) < 1e-6; }, 2000));
     recorder->events.clear();
 
     auto& s1 = h.slider (1);
@@ -230,8 +230,8 @@ TEST_F (EditorBinding, NoticeButtonFollowsUpdateFlagOnlyWhileShowing)
     h.processor->phaseParam1->setValueNotifyingHost (0.4f);
 
     // Hidden editor: controls follow, the notice button does not.
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (h.slider (1).getValue() - 0.4) < 1e-6; }, 2000));
     pump (120);
-    EXPECT_NEAR (h.slider (1).getValue(), 0.4, 1e-6);
     EXPECT_FALSE (notice.isVisible());
 
     h.showOnDesktop();

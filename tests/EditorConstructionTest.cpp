@@ -103,6 +103,21 @@ TEST (EditorConstruction, ControlsNamesBoundsAndSettings)
     EXPECT_TRUE (visibleAlertWindows().empty());
 }
 
+TEST (EditorConstruction, NoticeButtonTakesClicksWhereItOverlapsTheLogo)
+{
+    EditorHarness h;
+    h.openEditor();
+    h.editor->setVisible (true);   // hit tests look at visible components only
+    const juce::Point<int> overlap { 780, 20 };
+
+    EXPECT_EQ (h.editor->getComponentAt (overlap), &h.logoButton());
+    // The logo reacts over its whole rectangle, transparent corners too.
+    EXPECT_EQ (h.editor->getComponentAt (540, 13), &h.logoButton());
+
+    h.noticeButton().setVisible (true);
+    EXPECT_EQ (h.editor->getComponentAt (overlap), &h.noticeButton());
+}
+
 TEST (EditorConstruction, TypefaceChoiceByDisplayLanguage)
 {
     const struct { const char* language; const char* typeface; } rows[] {

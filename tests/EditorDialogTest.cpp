@@ -108,6 +108,7 @@ namespace
             EXPECT_EQ (contents.buttons, juce::StringArray ("  OK  "));
             EXPECT_EQ (contents.results, std::vector<int> { 1 });
             EXPECT_EQ (contents.icon, juce::MessageBoxIconType::NoIcon);
+            EXPECT_FALSE (contents.anyShortcut);
             EXPECT_TRUE (alert->isCurrentlyModal());
             EXPECT_EQ (alert->getParentComponent(), nullptr);
         }
@@ -132,6 +133,7 @@ namespace
 
             EXPECT_EQ (contents.results, (std::vector<int> { 1, 2 }));
             EXPECT_EQ (contents.icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_FALSE (contents.anyShortcut);
             EXPECT_TRUE (alert->isCurrentlyModal());
         }
 
@@ -171,6 +173,14 @@ TEST_P (EditorDialogs, LogoOpensAboutBoxWithoutNewerVersion)
     auto* again = onlyAlert();
     expectAboutBox (again, GetParam().japanese);
     clickButton (again, 0);
+    EXPECT_TRUE (visibleAlertWindows().empty());
+
+    // Return presses the box's only button.
+    h.logoButton().triggerClick();
+    auto* third = onlyAlert();
+    ASSERT_NE (third, nullptr);
+    EXPECT_TRUE (static_cast<juce::Component*> (third)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pump (60);
     EXPECT_TRUE (visibleAlertWindows().empty());
 }
 
@@ -279,4 +289,48 @@ TEST (EditorDialogSystemLanguage, FollowsTheSystemsAnswer)
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (readAlert (*alerts[0]).title, aboutTitle (japanese));
     h.closeEditor();
+}
+
+// Snapshots of both dialogs in both languages, for a person to look at. The
+// Windows fonts the editor names are not on this machine: Japanese is shown
+// with the IPA Gothic font in their place.
+TEST (EditorDialogPictures, BothDialogsInBothLanguages)
+{
+    auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    for (const char* language : { "en-US", "ja-JP" })
+    {
+        SCOPED_TRACE (language);
+        prismoraTestSetDisplayLanguage (language);
+        EditorHarness h;
+        h.openEditor();
+        h.showOnDesktop();
+        lf.setDefaultSansSerifTypefaceName (juce::String (language).startsWith ("ja") ? "IPAGothic" : "");
+
+        for (bool newer : { true, false })
+        {
+            h.processor->updateAvailable = newer;
+            h.logoButton().triggerClick();
+            pump (30);
+            auto alerts = visibleAlertWindows();
+            ASSERT_EQ (alerts.size(), 1u);
+            auto shot = alerts[0]->createComponentSnapshot (alerts[0]->getLocalBounds());
+            saveArtefact (shot, juce::String (newer ? "dialog-new-version-" : "dialog-about-") + language);
+
+            // Text was drawn: the window holds dark pixels on its light ground.
+            int dark = 0;
+
+            for (int y = 0; y < shot.getHeight(); ++y)
+                for (int x = 0; x < shot.getWidth(); ++x)
+                    dark += shot.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+
+            EXPECT_GT (dark, 200);
+            static_cast<juce::Component*> (alerts[0])->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            pump (60);
+            dismissAllAlerts();
+        }
+    }
+
+    prismoraTestSetDisplayLanguage (nullptr);
+    lf.setDefaultSansSerifTypefaceName ({});
 }

@@ -105,7 +105,8 @@ TEST (EditorRendering, ReadoutsDrawTheDigitCells)
         for (auto* gain : gains)
             gain->setValueNotifyingHost (row.gain);
 
-        pump (70);
+        // The tick that moves the sliders sets the read-outs too.
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (h.slider (3).getValue() - (double) row.gain) < 1e-6; }, 2000));
         const auto shot = paintOnly (*h.editor);
         saveArtefact (snapshot (*h.editor), juce::String ("editor-gain-") + row.text);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#undef KeyPress   // an X event name that hides the framework's class
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,17 @@ namespace editortest
     }
 
     //==========================================================================
-    EditorHarness::EditorHarness() : processor (std::make_unique<PrismoraAudioProcessor>()) {}
+    EditorHarness::EditorHarness() : processor (std::make_unique<PrismoraAudioProcessor>())
+    {
+        finishUpdateCheck();
+    }
+
+    void EditorHarness::finishUpdateCheck()
+    {
+        // Its (failing) answer would otherwise overwrite a flag a test sets.
+        if (processor->updateThread.joinable())
+            processor->updateThread.join();
+    }
 
     EditorHarness::~EditorHarness()
     {
@@ -82,11 +93,16 @@ namespace editortest
 
     void EditorHarness::openEditor()
     {
+        closeEditor();
         editor.reset (processor->createEditorIfNeeded());
     }
 
     void EditorHarness::closeEditor()
     {
+        // What a format layer does before it deletes the editor.
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+
         editor.reset();
     }
 
@@ -176,6 +192,10 @@ namespace editortest
             {
                 contents.buttons.add (button->getButtonText());
                 contents.results.push_back (button->getCommandID());
+
+                for (auto key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey),
+                                  juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('y'), juce::KeyPress ('n'), juce::KeyPress ('o') })
+                    contents.anyShortcut = contents.anyShortcut || button->isRegisteredForShortcut (key);
             }
 
         return contents;

@@ -29,6 +29,7 @@ namespace editortest
         void openEditor();
         void closeEditor();
         void showOnDesktop();
+        void finishUpdateCheck();
 
         juce::Slider& slider (int index) const;     // 1 to 3
         juce::ToggleButton& enableButton() const;
@@ -61,6 +62,7 @@ namespace editortest
         juce::String title, message;
         juce::StringArray buttons;
         std::vector<int> results;
+        bool anyShortcut = false;   // Return, Escape, space or a letter on a button
         juce::MessageBoxIconType icon;
     };
 
