@@ -2,4 +2,17 @@
 # headers. Put them first on the shared code's include path so that no other
 # copy of pluginterfaces/vst2.x on the system can be picked up instead.
 target_include_directories(Prismora BEFORE PUBLIC "${CMAKE_CURRENT_LIST_DIR}/vst2sdk")
-set_target_properties(Prismora_VST PROPERTIES PREFIX "")  # Prismora.so, the name hosts list
+
+if(TARGET Prismora_VST)
+    # The framework would name it libPrismora.so; hosts list plug-ins by file name.
+    set_target_properties(Prismora_VST PROPERTIES PREFIX "")
+
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES ".*BSD")
+        # Our export wraps the framework's entry to guard effClose (see the source).
+        get_target_property(_prismora_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+        set_source_files_properties(
+            "${_prismora_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
+            PROPERTIES COMPILE_DEFINITIONS "VSTPluginMain=prismoraFrameworkVSTPluginMain")
+        target_sources(Prismora_VST PRIVATE "${CMAKE_CURRENT_LIST_DIR}/Vst2Entry.cpp")
+    endif()
+endif()

@@ -4,6 +4,8 @@
 
 #include "Vst2TestHost.h"
 
+#include <pluginterfaces/base/ipluginbase.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,6 +58,46 @@ namespace
     const std::array<unsigned char, 16> vst3ComponentId {
         0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00
     };
+
+    // The component class identifier that the built VST3 module's factory publishes.
+    std::array<unsigned char, 16> builtVst3ComponentId()
+    {
+        std::array<unsigned char, 16> cid {};
+        void* module = dlopen (PRISMORA_VST3_PATH, RTLD_NOW | RTLD_LOCAL);
+
+        if (module == nullptr)
+        {
+            ADD_FAILURE() << dlerror();
+            return cid;
+        }
+
+        using ModuleEntry = bool (*) (void*);
+        using GetFactory = Steinberg::IPluginFactory* (*)();
+
+        if (auto entry = reinterpret_cast<ModuleEntry> (dlsym (module, "ModuleEntry")))
+            entry (module);
+
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
+        auto* factory = getFactory != nullptr ? getFactory() : nullptr;
+
+        if (factory == nullptr)
+        {
+            ADD_FAILURE() << "no factory in the VST3 module";
+            return cid;
+        }
+
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info {};
+
+            if (factory->getClassInfo (i, &info) == Steinberg::kResultOk
+                && std::string (info.category) == "Audio Module Class")
+                std::memcpy (cid.data(), info.cid, 16);
+        }
+
+        factory->release();
+        return cid;   // the module stays loaded, as hosts keep modules
+    }
 }
 
 //==============================================================================
@@ -322,6 +364,9 @@ TEST (Vst2Dispatcher, VendorSpecificQueries)
 
 TEST (Vst2Dispatcher, Vst3IdentifierQueryWritesTheComponentId)
 {
+    // The one identifier both builds share, as the VST3 build stores it on this platform.
+    EXPECT_EQ (builtVst3ComponentId(), vst3ComponentId);
+
     Effect fx;
 
     for (const auto* key : { "stCA", "stCa" })

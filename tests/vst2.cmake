@@ -11,22 +11,16 @@ function(prismora_add_vst2_host_test name)
     add_executable(${name} ${ARGN})
     target_include_directories(${name} PRIVATE
         "${CMAKE_CURRENT_LIST_DIR}/support"
-        "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+        "${PROJECT_SOURCE_DIR}/formats/vst2sdk"
+        $<TARGET_PROPERTY:juce::juce_vst3_headers,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE
         PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>"
-        PRISMORA_PRODUCT_EDITOR=$<BOOL:${PRISMORA_HAS_EDITOR}>)
+        PRISMORA_VST3_PATH="$<TARGET_FILE:Prismora_VST3>")
     target_link_libraries(${name} PRIVATE
         GTest::gtest GTest::gtest_main Threads::Threads X11::X11 ${CMAKE_DL_LIBS})
-    add_dependencies(${name} Prismora_VST)
+    add_dependencies(${name} Prismora_VST Prismora_VST3)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endfunction()
-
-# The exact editor size is checked once the product's editor is in the tree.
-if(EXISTS "${PROJECT_SOURCE_DIR}/editor/Editor.cmake")
-    set(PRISMORA_HAS_EDITOR ON)
-else()
-    set(PRISMORA_HAS_EDITOR OFF)
-endif()
 
 prismora_add_vst2_host_test(vst2_host_tests
     "${CMAKE_CURRENT_LIST_DIR}/Vst2EntryTest.cpp"
