@@ -18,28 +18,13 @@
 
 namespace prismora::test
 {
-    // A port on 127.0.0.1 that nothing listens on (bound, then released).
+    // A port on 127.0.0.1 that nothing listens on. It lies below the range
+    // the system hands out for bind(0), so no server of another test running
+    // at the same time can ever be given it (a port bound and released again
+    // could be, and would then receive this test's request).
     inline int closedLocalPort()
     {
-        const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof (address);
-
-        if (fd < 0
-            || ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-            || ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
-        {
-            if (fd >= 0)
-                ::close (fd);
-
-            return -1;
-        }
-
-        ::close (fd);
-        return ntohs (address.sin_port);
+        return 1;
     }
 
     class LocalHttpServer
