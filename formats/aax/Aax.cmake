@@ -16,16 +16,9 @@ set(PRISMORA_AAX_SOURCES
 add_library(Prismora_AAX MODULE ${PRISMORA_AAX_SOURCES})
 prismora_own_warnings(${PRISMORA_AAX_SOURCES})
 
-target_include_directories(Prismora_AAX PRIVATE
-    $<TARGET_PROPERTY:Prismora,INCLUDE_DIRECTORIES>
-    "${CMAKE_CURRENT_LIST_DIR}")
-
-target_compile_definitions(Prismora_AAX PRIVATE $<TARGET_PROPERTY:Prismora,COMPILE_DEFINITIONS>)
-
-target_link_libraries(Prismora_AAX PRIVATE
-    Prismora
-    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    juce::juce_recommended_config_flags)
+prismora_use_shared_code(Prismora_AAX)
+target_include_directories(Prismora_AAX PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
+target_link_libraries(Prismora_AAX PRIVATE juce::juce_recommended_config_flags)
 
 target_link_options(Prismora_AAX PRIVATE "-Wl,--no-undefined")
 
