@@ -31,5 +31,4 @@ set(prismora_editor_sources
     "${CMAKE_CURRENT_LIST_DIR}/DisplayLanguage.cpp")
 
 target_sources(Prismora PRIVATE ${prismora_editor_sources})
-prismora_own_warnings(${prismora_editor_sources})
 target_link_libraries(Prismora PUBLIC PrismoraImages)

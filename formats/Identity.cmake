@@ -6,7 +6,7 @@ set(PRISMORA_DOMAIN "velkor-audio.example" CACHE STRING "The maker's web domain 
 set(PRISMORA_NAME              "Prismora")
 set(PRISMORA_DESCRIPTION       "Prismora")
 set(PRISMORA_COMPANY           "VELKOR-AUDIO")
-set(PRISMORA_VERSION           "1.0.6")
+set(PRISMORA_VERSION           "${PROJECT_VERSION}")   # from project() in CMakeLists.txt
 set(PRISMORA_MANUFACTURER_CODE "Manu")
 set(PRISMORA_PLUGIN_CODE       "Gqkp")
 set(PRISMORA_VST3_CATEGORY     "Fx")
@@ -16,7 +16,8 @@ set(PRISMORA_AAX_CATEGORY      2)
 
 set(PRISMORA_WEBSITE "https://www.${PRISMORA_DOMAIN}")
 set(PRISMORA_EMAIL   "support@${PRISMORA_DOMAIN}")
-set(PRISMORA_UPDATE_ADDRESS "https://www.${PRISMORA_DOMAIN}/prismora_update.php?v=${PRISMORA_VERSION}")
+set(PRISMORA_UPDATE_PATH    "/prismora_update.php?v=${PRISMORA_VERSION}")
+set(PRISMORA_UPDATE_ADDRESS "https://www.${PRISMORA_DOMAIN}${PRISMORA_UPDATE_PATH}")
 
 # AAX identifier: the domain's labels in reverse order, then the product name.
 string(REPLACE "." ";" _prismora_labels "${PRISMORA_DOMAIN}")
@@ -25,10 +26,6 @@ list(JOIN _prismora_labels "." _prismora_reversed)
 set(PRISMORA_AAX_IDENTIFIER "${_prismora_reversed}.${PRISMORA_NAME}")
 
 # Version code: major << 16 | minor << 8 | release.
-string(REPLACE "." ";" _prismora_version_parts "${PRISMORA_VERSION}")
-list(GET _prismora_version_parts 0 PRISMORA_VERSION_MAJOR)
-list(GET _prismora_version_parts 1 PRISMORA_VERSION_MINOR)
-list(GET _prismora_version_parts 2 PRISMORA_VERSION_RELEASE)
 math(EXPR PRISMORA_VERSION_CODE
-     "(${PRISMORA_VERSION_MAJOR} << 16) | (${PRISMORA_VERSION_MINOR} << 8) | ${PRISMORA_VERSION_RELEASE}"
+     "(${PROJECT_VERSION_MAJOR} << 16) | (${PROJECT_VERSION_MINOR} << 8) | ${PROJECT_VERSION_PATCH}"
      OUTPUT_FORMAT HEXADECIMAL)

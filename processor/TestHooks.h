@@ -4,6 +4,8 @@
 // (the test build). The product build has none of this.
 // Exported with C names so a test can reach them inside a loaded plug-in.
 
+#include <PrismoraBuildOptions.h>
+
 #if PRISMORA_TEST_HOOKS
 
  #if defined (_WIN32)

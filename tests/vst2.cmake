@@ -27,10 +27,7 @@ prismora_add_vst2_host_test(vst2_host_tests
     "${CMAKE_CURRENT_LIST_DIR}/Vst2DispatcherTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/Vst2EditorTest.cpp")
 
-# The framework's own VST2 host, compiled against the same interface headers.
-# This switches VST2 hosting on in the shared hosting copy of the framework.
-target_compile_definitions(prismora_test_host PUBLIC JUCE_PLUGINHOST_VST=1)
-target_include_directories(prismora_test_host BEFORE PUBLIC "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+# The framework's own VST2 host (switched on in test_host.cmake).
 
 prismora_add_host_test(vst2_juce_host_tests "${CMAKE_CURRENT_LIST_DIR}/Vst2JuceHostTest.cpp")
 target_compile_definitions(vst2_juce_host_tests PRIVATE PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>")

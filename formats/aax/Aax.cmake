@@ -14,7 +14,6 @@ set(PRISMORA_AAX_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/AaxInstance.cpp")
 
 add_library(Prismora_AAX MODULE ${PRISMORA_AAX_SOURCES})
-prismora_own_warnings(${PRISMORA_AAX_SOURCES})
 
 prismora_use_shared_code(Prismora_AAX)
 target_include_directories(Prismora_AAX PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
