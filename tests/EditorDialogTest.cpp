@@ -274,7 +274,7 @@ TEST_P (EditorDialogs, EachClickBuildsAFreshWindow)
 INSTANTIATE_TEST_SUITE_P (Languages, EditorDialogs,
                           ::testing::Values (Language { "en-US", false }, Language { "ja-JP", true }, Language { "ja", true },
                                              Language { "JA-JP", false }, Language { "jp", false }, Language { "zh-CN", false }),
-                          [] (const auto& info) { auto name = juce::String (info.param.tag).replace ("-", "_"); return (name.isEmpty() ? juce::String ("empty") : name).toStdString(); });
+                          [] (const auto& testCase) { auto name = juce::String (testCase.param.tag).replace ("-", "_"); return (name.isEmpty() ? juce::String ("empty") : name).toStdString(); });
 
 // Without the test hook the desktop's language settings decide.
 TEST (EditorDialogSystemLanguage, FollowsTheDesktopsLanguage)

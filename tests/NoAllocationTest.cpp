@@ -92,7 +92,9 @@ TEST (NoAllocation, DoubleBlockAllocatesNothing)
         SCOPED_TRACE (pass);
         p.enableParam->setValueNotifyingHost (pass == 1 ? 0.0f : 1.0f);
         if (pass == 2)
+        {
             ASSERT_TRUE (p.setBusesLayout (mono));
+        }
 
         allocations = 0;
         counting = true;

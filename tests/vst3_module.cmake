@@ -4,5 +4,5 @@
 prismora_add_host_test(vst3_module_tests
     "${CMAKE_CURRENT_LIST_DIR}/Vst3ModuleTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/support/LocalHttpServer.cpp")
-target_include_directories(vst3_module_tests PRIVATE
+target_include_directories(vst3_module_tests SYSTEM PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
