@@ -1,6 +1,7 @@
 #include "PrismoraAudioProcessorEditor.h"
 #include "DisplayLanguage.h"
 #include "EditorImages.h"
+#include "ParameterNames.h"
 
 PrismoraAudioProcessorEditor::PrismoraAudioProcessorEditor (PrismoraAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -23,7 +24,7 @@ PrismoraAudioProcessorEditor::PrismoraAudioProcessorEditor (PrismoraAudioProcess
     {
         if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
         {
-            if (toggle->paramID == "kvEnable")
+            if (toggle->paramID == prismora::names::enableId)
                 addEnableButton (*toggle);
             else
                 showParameterWarning (toggle->paramID);
@@ -31,11 +32,11 @@ PrismoraAudioProcessorEditor::PrismoraAudioProcessorEditor (PrismoraAudioProcess
 
         if (auto* gain = dynamic_cast<juce::AudioParameterFloat*> (parameter))
         {
-            if (gain->paramID == "kvPhase1")
+            if (gain->paramID == prismora::names::phase1Id)
                 phaseSlider1 = addPhaseSlider (*gain);
-            else if (gain->paramID == "kvPhase2")
+            else if (gain->paramID == prismora::names::phase2Id)
                 phaseSlider2 = addPhaseSlider (*gain);
-            else if (gain->paramID == "kvPhase3")
+            else if (gain->paramID == prismora::names::phase3Id)
                 phaseSlider3 = addPhaseSlider (*gain);
             else
                 showParameterWarning (gain->paramID);

@@ -1,5 +1,6 @@
 #include "PrismoraAudioProcessor.h"
 #include "PrismoraAudioProcessorEditor.h"
+#include "ParameterNames.h"
 #include "TestHooks.h"
 
 #include <system_error>
@@ -23,14 +24,14 @@ PrismoraAudioProcessor::PrismoraAudioProcessor()
 {
     bandEnhancer = std::make_unique<BandEnhancer>();
 
-    enableParam = new juce::AudioParameterBool (juce::ParameterID { "kvEnable", 0 }, "Enable", true);
+    enableParam = new juce::AudioParameterBool (juce::ParameterID { prismora::names::enableId, 0 }, "Enable", true);
     addParameter (enableParam);
 
-    phaseParam1 = makeGain ("kvPhase1");
+    phaseParam1 = makeGain (prismora::names::phase1Id);
     addParameter (phaseParam1);
-    phaseParam2 = makeGain ("kvPhase2");
+    phaseParam2 = makeGain (prismora::names::phase2Id);
     addParameter (phaseParam2);
-    phaseParam3 = makeGain ("kvPhase3");
+    phaseParam3 = makeGain (prismora::names::phase3Id);
     addParameter (phaseParam3);
 
     try
