@@ -1,6 +1,9 @@
-# A separate copy of the framework with plug-in hosting (VST3 and VST2) on,
-# for tests that load the built plug-ins the way a host does. It has no
-# plug-in client code, so it never mixes with the plug-in's own copy.
+# The framework for tests that load the built plug-ins the way a host does.
+# Its modules are compiled with the plug-in's own definitions, include paths
+# and code options, so each unit is the plug-in's to the letter and the
+# compiler cache serves it; only juce_audio_processors differs, with plug-in
+# hosting (VST3 and VST2) switched on. It has no plug-in client code, so it
+# never mixes with the plug-in's own copy.
 add_library(prismora_test_host STATIC "${CMAKE_CURRENT_LIST_DIR}/support/TestHostLibrary.cpp")
 target_link_libraries(prismora_test_host
     PRIVATE
@@ -8,18 +11,26 @@ target_link_libraries(prismora_test_host
         juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_processors
     PUBLIC
         juce::juce_recommended_config_flags)
-target_compile_definitions(prismora_test_host PUBLIC
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_VST=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_STANDALONE_APPLICATION=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
-# The framework's VST2 host compiles against our own interface headers.
-target_include_directories(prismora_test_host BEFORE PUBLIC "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
-target_include_directories(prismora_test_host PUBLIC "${CMAKE_CURRENT_LIST_DIR}/support")
+target_compile_definitions(prismora_test_host PUBLIC $<TARGET_PROPERTY:Prismora,COMPILE_DEFINITIONS>)
+target_include_directories(prismora_test_host PUBLIC $<TARGET_PROPERTY:Prismora,INCLUDE_DIRECTORIES>)
+# The plug-in's definitions switch the network client on.
+if(TARGET juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+    target_link_libraries(prismora_test_host PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+endif()
+target_compile_options(prismora_test_host PRIVATE $<TARGET_PROPERTY:Prismora,COMPILE_OPTIONS>)
+foreach(property IN ITEMS POSITION_INDEPENDENT_CODE VISIBILITY_INLINES_HIDDEN C_VISIBILITY_PRESET CXX_VISIBILITY_PRESET)
+    get_target_property(value Prismora ${property})
+    if(NOT value STREQUAL "value-NOTFOUND")
+        set_target_properties(prismora_test_host PROPERTIES ${property} "${value}")
+    endif()
+endforeach()
+# Compiled after the plug-in's framework, so the cache holds its units.
+add_dependencies(prismora_test_host Prismora)
+
+set(prismora_test_hosting JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=1)
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
+    TARGET_DIRECTORY prismora_test_host
+    PROPERTIES COMPILE_DEFINITIONS "${prismora_test_hosting}")
 
 # A test that acts as a host: links the hosting copy of the framework, never
 # the plug-in's code. PRISMORA_BUILD_DIR tells it where the built plug-ins are.
@@ -27,9 +38,10 @@ function(prismora_add_host_test name)
     add_executable(${name} ${ARGN})
     target_include_directories(${name} PRIVATE
         $<TARGET_PROPERTY:prismora_test_host,INCLUDE_DIRECTORIES>
-        "${PRISMORA_GENERATED_DIR}")
+        "${CMAKE_CURRENT_SOURCE_DIR}/support")
     target_compile_definitions(${name} PRIVATE
         $<TARGET_PROPERTY:prismora_test_host,COMPILE_DEFINITIONS>
+        ${prismora_test_hosting}
         CMAKE_BUILD_TYPE_NAME="$<CONFIG>")
     target_link_libraries(${name} PRIVATE
         prismora_test_host
