@@ -308,10 +308,74 @@ namespace
 
     float switchValue (juce::AudioProcessorParameter& param) { return param.getValue(); }
 
-    // A NaN must never reach the audio path: keep what the parameter holds.
-    double finiteOr (double value, double fallback)
+    // The framework's number reader gathers an exponent's digits in an int,
+    // so ten or more of them overflow it. Beyond nine digits every exponent
+    // means the same to it (infinity, or zero when negative), so a longer run
+    // is handed over as nine nines. Leading blanks are found by the
+    // framework's own rule, so both see the number at the same place.
+    juce::String withReadableExponent (const juce::String& text)
     {
-        return std::isnan (value) ? fallback : value;
+        const auto* const start = text.toRawUTF8();
+        const auto* p = text.getCharPointer().findEndOfWhitespace().getAddress();
+
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        for (bool point = false; isDigit (*p) || (*p == '.' && ! point); ++p)
+            point = point || *p == '.';
+
+        if (*p != 'e' && *p != 'E')
+            return text;
+
+        if (*++p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        const auto* const digits = p;
+
+        while (isDigit (*p))
+            ++p;
+
+        if (p - digits <= 9)
+            return text;
+
+        return juce::String::fromUTF8 (start, (int) (digits - start)) + "999999999";
+    }
+
+    // An attribute read as a double, or the fallback when it is absent.
+    double numberAttribute (const juce::XmlElement& xml, const char* name, double fallback)
+    {
+        if (! xml.hasAttribute (name))
+            return fallback;
+
+        return withReadableExponent (xml.getStringAttribute (name)).getDoubleValue();
+    }
+
+    // Not-a-number and infinity must never reach the audio path or the host,
+    // also when a double only becomes infinite in single precision. The
+    // switch keeps what it was; a gain takes the end of its range that it
+    // would have limited the infinity to, and the host hears that value.
+    float switchValueFrom (double value, float fallback)
+    {
+        const auto narrowed = (float) value;
+        return std::isfinite (narrowed) ? narrowed : fallback;
+    }
+
+    float gainValueFrom (double value, float current)
+    {
+        const auto narrowed = (float) value;
+
+        if (std::isnan (narrowed))
+            return current;
+
+        if (std::isinf (narrowed))
+            return narrowed > 0.0f ? 1.0f : 0.0f;
+
+        return narrowed;
     }
 }
 
@@ -337,9 +401,9 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return;
 
-    const double enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0 : 0.0;
-    const double enable = xml->getDoubleAttribute ("kvEnable", enableFallback);
-    enableParam->setValueNotifyingHost ((float) finiteOr (enable, enableFallback));
+    const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
+    const double enable = numberAttribute (*xml, "kvEnable", enableFallback);
+    enableParam->setValueNotifyingHost (switchValueFrom (enable, enableFallback));
 
     const std::pair<juce::AudioParameterFloat*, const char*> gains[] {
         { phaseParam1, "kvParam1" }, { phaseParam2, "kvParam2" }, { phaseParam3, "kvParam3" }
@@ -347,9 +411,9 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     for (const auto& [param, attribute] : gains)
     {
-        const double fallback = (double) param->get();
-        const double value = xml->getDoubleAttribute (attribute, fallback);
-        param->setValueNotifyingHost ((float) finiteOr (value, fallback));
+        const float current = param->get();
+        const double value = numberAttribute (*xml, attribute, current);
+        param->setValueNotifyingHost (gainValueFrom (value, current));
     }
 }
 
