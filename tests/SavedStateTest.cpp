@@ -398,6 +398,17 @@ TEST (SavedState, DamagedBlobsAreAllOrNothing)
         originals.push_back (bytesOf (block));
     }
 
+    // Small forms of what has hurt the framework's readers: markup in a tag
+    // hiding nesting, an instruction then text, references, number texts.
+    for (const auto& hostile : {
+             declaration + R"(<w <? " ?>><a><a><a><a><a><a><a><a><v <!-- ' -->>)",
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="0" <!-- " --> kvParam1="0.5"/>)",
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="1" kvParam1="0.5"><?p?> <!-- --> x</MYPLUGINSETTINGS>)",
+             element (R"(kvEnable="&#x30;" kvParam1="&#48;.5" kvParam2="&amp;" kvParam3="&#x3b1;" x="&lt;&gt;&quot;&apos;")"),
+             element (R"(kvEnable="1e4294967296" kvParam1="1e300" kvParam2="-inf" kvParam3="1e-4294967296")"),
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1="0.5"><!-- " --><c v="&lt;"/>&#x41;<?p?><d/></MYPLUGINSETTINGS>)" })
+        originals.push_back (blobOf (hostile));
+
     juce::Random random (20261214);
 
     for (const auto& original : originals)
@@ -458,6 +469,7 @@ TEST (SavedState, DamagedBlobsAreAllOrNothing)
             ASSERT_LE (gain, 1.0f);
         }
         ASSERT_FALSE (std::isnan (after.enable));
+        ASSERT_TRUE (std::isfinite (after.enable));
     }
 
     // The corpus exercises both outcomes.
