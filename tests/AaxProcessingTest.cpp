@@ -3,7 +3,7 @@
 
 #include "AaxRecordingHost.h"
 #include "DamagedStates.h"
-#include "LocalHttpServer.h"
+#include "NoNewerVersionServer.h"
 #include "TimeLimit.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <limits>
 
 using namespace prismora::test::aax;
-using prismora::test::LocalHttpServer;
+using prismora::test::NoNewerVersionServer;
 
 namespace
 {
@@ -157,8 +157,8 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_NE (module.handle, nullptr) << ::dlerror();
-            module.setUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+            ASSERT_TRUE (module.isLoaded()) << module.loadError();
+            module.setUpdateAddress (server.updateAddress().c_str());
             module.failThreadStarts (0);
 
             Unknown* definition = nullptr;
@@ -167,7 +167,7 @@ namespace
         }
 
         Module& module = Module::get();
-        LocalHttpServer server { LocalHttpServer::Mode::answer, 404 };
+        NoNewerVersionServer server;
         RecordingHost host;
         RecordingEffect* effect = nullptr;
     };
