@@ -356,26 +356,12 @@ namespace
     }
 
     // Not-a-number and infinity must never reach the audio path or the host,
-    // also when a double only becomes infinite in single precision. The
-    // switch keeps what it was; a gain takes the end of its range that it
-    // would have limited the infinity to, and the host hears that value.
-    float switchValueFrom (double value, float fallback)
+    // also when a double only becomes infinite in single precision: the
+    // parameter keeps what it has (the switch its 1 or 0).
+    float finiteOr (double value, float fallback)
     {
         const auto narrowed = (float) value;
         return std::isfinite (narrowed) ? narrowed : fallback;
-    }
-
-    float gainValueFrom (double value, float current)
-    {
-        const auto narrowed = (float) value;
-
-        if (std::isnan (narrowed))
-            return current;
-
-        if (std::isinf (narrowed))
-            return narrowed > 0.0f ? 1.0f : 0.0f;
-
-        return narrowed;
     }
 }
 
@@ -403,7 +389,7 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
     const double enable = numberAttribute (*xml, "kvEnable", enableFallback);
-    enableParam->setValueNotifyingHost (switchValueFrom (enable, enableFallback));
+    enableParam->setValueNotifyingHost (finiteOr (enable, enableFallback));
 
     const std::pair<juce::AudioParameterFloat*, const char*> gains[] {
         { phaseParam1, "kvParam1" }, { phaseParam2, "kvParam2" }, { phaseParam3, "kvParam3" }
@@ -413,7 +399,7 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
     {
         const float current = param->get();
         const double value = numberAttribute (*xml, attribute, current);
-        param->setValueNotifyingHost (gainValueFrom (value, current));
+        param->setValueNotifyingHost (finiteOr (value, current));
     }
 }
 

@@ -127,11 +127,10 @@ namespace prismora::damaged
             refused ("reference cut inside a value", declaration() + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1="&am)"),
 
             // Numbers the framework's reader overflows on, or reads as infinite.
-            // No infinity reaches a parameter or the host: the switch keeps
-            // what it had; a gain takes the end of its range that it would
-            // have limited the infinity to (as a saved "1e400" always gave).
+            // No infinity reaches a parameter or the host: the value that
+            // cannot be held keeps what the parameter had.
             accepted ("exponent of ten digits", element (R"(kvEnable="0" kvParam1="1e4294967296" kvParam2="0.125" kvParam3="1")"),
-                      { 0.0f, 1.0f, 0.125f, 1.0f }),
+                      { 0.0f, 0.25f, 0.125f, 1.0f }),
             accepted ("negative exponent of ten digits", element (R"(kvEnable="0" kvParam1="1e-4294967296" kvParam2="0.125" kvParam3="1")"),
                       { 0.0f, 0.0f, 0.125f, 1.0f }),
             accepted ("switch exponent of ten digits", element (R"(kvEnable="1e4294967296" kvParam1="-1e-99999999999")"),
@@ -143,9 +142,9 @@ namespace prismora::damaged
             accepted ("switch infinite in single precision", element (R"(kvEnable="1e300" kvParam1="0")"),
                       { 1.0f, 0.0f, 0.5f, 0.75f }),
             accepted ("gain beyond double range", element (R"(kvEnable="0" kvParam2="1e999")"),
-                      { 0.0f, 0.25f, 1.0f, 0.75f }),
+                      { 0.0f, 0.25f, 0.5f, 0.75f }),
             accepted ("gains infinite in single precision", element (R"(kvEnable="0" kvParam1="1e300" kvParam3="-1e300")"),
-                      { 0.0f, 1.0f, 0.5f, 0.0f }),
+                      { 0.0f, 0.25f, 0.5f, 0.75f }),
 
             // What stays valid: comments, children, text, references.
             accepted ("comment, child and text inside our element",
