@@ -75,7 +75,7 @@ namespace prismora::vst3guard::test
         b.push_back ((unsigned char) (length | (negative ? 0x80 : 0)));
 
         for (int i = 0; i < length; ++i)
-            b.push_back ((unsigned char) (magnitude >> (8 * i)));
+            b.push_back (i < 4 ? (unsigned char) (magnitude >> (8 * i)) : 0);
     }
 
     inline void boolValue (Bytes& b, bool v) { compressedInt (b, 1, false, 1); b.push_back (v ? 2 : 3); }
