@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -10,71 +11,209 @@ namespace
     constexpr const char* stateTag = "MYPLUGINSETTINGS";
     constexpr juce::uint32 stateMagic = 0x21324356;   // "VC2!" little-endian
     constexpr int maxNesting = 64;                     // ours nests no element at all
+    constexpr int maxReferences = 64;                  // ours writes no reference at all
 
-    // The framework's XML reader recurses once per nested element, and it
-    // expands entities of a document type declaration recursively, without
-    // a limit. Ours has neither: text that nests deeply or declares a
-    // document type is junk, and must not exhaust a host thread's stack.
-    // The scan follows the reader: comments, CDATA sections and processing
-    // instructions open no element, and quoted attribute values are skipped.
-    bool unsafeToParse (const std::string& text)
+    // The framework's XML reader trusts its text: it recurses once per nested
+    // element; it loops forever on a processing instruction followed by text
+    // inside an element; a character reference that is cut off or malformed
+    // makes it step over whatever follows (the end of the text included);
+    // each reference in an attribute value costs a copy of the value so far;
+    // and it expands entities of a document type declaration without a limit.
+    // Ours writes none of that, so the reader only gets text that this check
+    // finds plain, walking it as the framework's reader does:
+    // - comments, processing instructions and CDATA sections open nothing;
+    // - a tag is a name, then name="value" or name='value' attributes, then
+    //   > or />, with blanks in between and nothing else (no markup in a tag);
+    // - inside an element, every & starts a complete reference that the
+    //   reader reads exactly, few of them, and a processing instruction is
+    //   followed by markup;
+    // - no document type declaration, and at most maxNesting levels.
+    // Text that ends early is left to the reader, which refuses it safely.
+    class ParseCheck
     {
-        int depth = 0;
-        const auto end = text.size();
+    public:
+        explicit ParseCheck (const std::string& textToCheck) : text (textToCheck) {}
 
-        const auto startsWith = [&] (size_t at, const char* prefix)
+        bool safe()
         {
-            return text.compare (at, std::strlen (prefix), prefix) == 0;
-        };
+            while (pos < text.size())
+                if (! (text[pos] == '<' ? markup() : character()))
+                    return false;
 
-        const auto skipPast = [&] (size_t from, const char* terminator)
-        {
-            const auto found = text.find (terminator, from);
-            return found == std::string::npos ? end : found + std::strlen (terminator);
-        };
+            return true;
+        }
 
-        for (size_t i = 0; i < end;)
+    private:
+        const std::string& text;
+        size_t pos = 0;
+        int depth = 0, references = 0;
+        bool afterInstruction = false;   // nothing but blanks and comments since one
+
+        static bool isBlank (char c)    { return c == ' ' || (c >= '\t' && c <= '\r'); }
+        static bool isNameChar (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                                   || c == '_' || c == '-' || c == ':' || c == '.'; }
+
+        char at (size_t i) const                { return i < text.size() ? text[i] : '\0'; }
+        bool startsWith (const char* s) const   { return text.compare (pos, std::strlen (s), s) == 0; }
+        bool atEnd() const                      { return pos >= text.size(); }
+        void skipBlanks()                       { while (isBlank (at (pos))) ++pos; }
+        void skipName()                         { while (isNameChar (at (pos))) ++pos; }
+
+        void skipPast (const char* terminator)
         {
-            if (text[i] != '<')
+            const auto found = text.find (terminator, pos);
+            pos = found == std::string::npos ? text.size() : found + std::strlen (terminator);
+        }
+
+        // Outside any element the reader reads no text at all.
+        bool character()
+        {
+            const char c = text[pos];
+
+            if (depth == 0 || isBlank (c))
             {
-                ++i;
-                continue;
+                ++pos;
+                return true;
             }
 
-            if (startsWith (i, "<!--"))       { i = skipPast (i + 4, "-->"); continue; }
-            if (startsWith (i, "<![CDATA["))  { i = skipPast (i + 9, "]]>"); continue; }
-            if (startsWith (i, "<?"))         { i = skipPast (i + 2, "?>"); continue; }
-            if (startsWith (i, "<!"))         return true;    // a document type declaration
-            if (startsWith (i, "</"))         { depth = std::max (0, depth - 1); i = skipPast (i + 2, ">"); continue; }
+            if (afterInstruction)
+                return false;
 
-            if (++depth > maxNesting)
-                return true;
+            if (c == '&')
+                return reference();
 
-            // Inside the tag up to its end; "/>" closes the element again.
-            for (++i; i < end; ++i)
+            ++pos;
+            return true;
+        }
+
+        bool markup()
+        {
+            if (startsWith ("<!--"))  { pos += 4; skipPast ("-->"); return true; }
+            if (startsWith ("<?"))    { pos += 2; skipPast ("?>"); afterInstruction = depth > 0; return true; }
+
+            afterInstruction = false;
+
+            if (startsWith ("<![CDATA["))  { pos += 9; skipPast ("]]>"); return true; }
+
+            if (startsWith ("</"))
             {
-                const char c = text[i];
+                const auto close = text.find ('>', pos);
 
-                if (c == '"' || c == '\'')
-                {
-                    const auto close = text.find (c, i + 1);
-                    i = close == std::string::npos ? end : close;
-                }
-                else if (c == '>')
-                {
-                    ++i;
-                    break;
-                }
-                else if (c == '/' && i + 1 < end && text[i + 1] == '>')
-                {
-                    depth = std::max (0, depth - 1);
-                    i += 2;
-                    break;
-                }
+                if (close == std::string::npos)
+                    return false;
+
+                pos = close + 1;
+                depth = std::max (0, depth - 1);
+                return true;
+            }
+
+            return startTag();   // a document type declaration has no name: refused here
+        }
+
+        bool startTag()
+        {
+            ++pos;
+
+            if (! isNameChar (at (pos)) || ++depth > maxNesting)
+                return false;
+
+            skipName();
+
+            for (;;)
+            {
+                skipBlanks();
+
+                if (atEnd())              return true;
+                if (text[pos] == '>')     { ++pos; return true; }
+                if (startsWith ("/>"))    { pos += 2; --depth; return true; }
+                if (! isNameChar (text[pos]))
+                    return false;
+
+                skipName();
+                skipBlanks();
+
+                if (atEnd())              return true;
+                if (text[pos] != '=')     return false;
+
+                ++pos;
+                skipBlanks();
+
+                if (atEnd())              return true;
+
+                const char quote = text[pos++];
+
+                if (quote != '"' && quote != '\'')
+                    return false;
+
+                while (! atEnd() && text[pos] != quote)
+                    if (text[pos] != '&')
+                        ++pos;
+                    else if (! reference())
+                        return false;
+
+                if (atEnd())
+                    return true;
+
+                ++pos;
             }
         }
 
-        return false;
+        // One of the five named references (any case, as the reader compares
+        // them) or a character reference of a real character, as long as the
+        // reader reads it: 8 hexadecimal or 12 decimal digits at most.
+        bool reference()
+        {
+            if (++references > maxReferences)
+                return false;
+
+            const auto name = pos + 1;
+
+            for (const char* entity : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto length = std::strlen (entity);
+
+                if (text.size() - name >= length
+                     && std::equal (entity, entity + length, text.begin() + (std::ptrdiff_t) name,
+                                    [] (char a, char b) { return a == ((b >= 'A' && b <= 'Z') ? (char) (b - 'A' + 'a') : b); }))
+                {
+                    pos = name + length;
+                    return true;
+                }
+            }
+
+            if (at (name) != '#')
+                return false;
+
+            const bool hex = at (name + 1) == 'x' || at (name + 1) == 'X';
+            const size_t maxDigits = hex ? 8 : 12;
+            auto i = name + (hex ? 2 : 1);
+            std::uint64_t code = 0;
+            size_t digits = 0;
+
+            for (; digits < maxDigits; ++digits, ++i)
+            {
+                const char c = at (i);
+                int digit = -1;
+
+                if (c >= '0' && c <= '9')                  digit = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')      digit = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')      digit = c - 'A' + 10;
+                else                                       break;
+
+                code = code * (hex ? 16u : 10u) + (std::uint64_t) digit;
+            }
+
+            if (digits == 0 || at (i) != ';' || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+
+            pos = i + 1;
+            return true;
+        }
+    };
+
+    bool unsafeToParse (const std::string& text)
+    {
+        return ! ParseCheck (text).safe();
     }
 
     // Length of the well-formed UTF-8 sequence at p (at most `available`
@@ -169,10 +308,60 @@ namespace
 
     float switchValue (juce::AudioProcessorParameter& param) { return param.getValue(); }
 
-    // A NaN must never reach the audio path: keep what the parameter holds.
-    double finiteOr (double value, double fallback)
+    // The framework's number reader gathers an exponent's digits in an int,
+    // so ten or more of them overflow it. Beyond nine digits every exponent
+    // means the same to it (infinity, or zero when negative), so a longer run
+    // is handed over as nine nines. Leading blanks are found by the
+    // framework's own rule, so both see the number at the same place.
+    juce::String withReadableExponent (const juce::String& text)
     {
-        return std::isnan (value) ? fallback : value;
+        const auto* const start = text.toRawUTF8();
+        const auto* p = text.getCharPointer().findEndOfWhitespace().getAddress();
+
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        for (bool point = false; isDigit (*p) || (*p == '.' && ! point); ++p)
+            point = point || *p == '.';
+
+        if (*p != 'e' && *p != 'E')
+            return text;
+
+        if (*++p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        const auto* const digits = p;
+
+        while (isDigit (*p))
+            ++p;
+
+        if (p - digits <= 9)
+            return text;
+
+        return juce::String::fromUTF8 (start, (int) (digits - start)) + "999999999";
+    }
+
+    // An attribute read as a double, or the fallback when it is absent.
+    double numberAttribute (const juce::XmlElement& xml, const char* name, double fallback)
+    {
+        if (! xml.hasAttribute (name))
+            return fallback;
+
+        return withReadableExponent (xml.getStringAttribute (name)).getDoubleValue();
+    }
+
+    // Not-a-number and infinity must never reach the audio path or the host,
+    // also when a double only becomes infinite in single precision: the
+    // parameter keeps what it has (the switch its 1 or 0).
+    float finiteOr (double value, float fallback)
+    {
+        const auto narrowed = (float) value;
+        return std::isfinite (narrowed) ? narrowed : fallback;
     }
 }
 
@@ -198,9 +387,9 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return;
 
-    const double enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0 : 0.0;
-    const double enable = xml->getDoubleAttribute ("kvEnable", enableFallback);
-    enableParam->setValueNotifyingHost ((float) finiteOr (enable, enableFallback));
+    const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
+    const double enable = numberAttribute (*xml, "kvEnable", enableFallback);
+    enableParam->setValueNotifyingHost (finiteOr (enable, enableFallback));
 
     const std::pair<juce::AudioParameterFloat*, const char*> gains[] {
         { phaseParam1, "kvParam1" }, { phaseParam2, "kvParam2" }, { phaseParam3, "kvParam3" }
@@ -208,9 +397,9 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     for (const auto& [param, attribute] : gains)
     {
-        const double fallback = (double) param->get();
-        const double value = xml->getDoubleAttribute (attribute, fallback);
-        param->setValueNotifyingHost ((float) finiteOr (value, fallback));
+        const float current = param->get();
+        const double value = numberAttribute (*xml, attribute, current);
+        param->setValueNotifyingHost (finiteOr (value, current));
     }
 }
 

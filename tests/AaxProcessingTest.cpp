@@ -2,12 +2,16 @@
 // the host: audio through the native process procedure, and the editor.
 
 #include "AaxRecordingHost.h"
+#include "DamagedStates.h"
 #include "NoNewerVersionServer.h"
+#include "TimeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace prismora::test::aax;
 using prismora::test::NoNewerVersionServer;
@@ -176,6 +180,37 @@ namespace
     };
 
     class AaxAudio : public AaxInstances, public ::testing::WithParamInterface<AudioCase> {};
+
+    // The four values as the processing object saves them: the switch as 1
+    // or 0, the gains in the double form.
+    prismora::damaged::Values savedValues (ProcessingObject& object)
+    {
+        std::uint32_t size = 0;
+        EXPECT_EQ (object.getStateSize (&size), results::success);
+        std::vector<char> saved (size);
+        EXPECT_EQ (object.getState (saved.data(), size), results::success);
+        const std::string text (saved.begin() + 8, saved.end());
+
+        const auto number = [&] (const std::string& name)
+        {
+            const auto at = text.find (" " + name + "=\"");
+            EXPECT_NE (at, std::string::npos) << name << " in " << text;
+            return at == std::string::npos ? -1.0f : (float) std::strtod (text.c_str() + at + name.size() + 3, nullptr);
+        };
+
+        return { number ("kvEnable"), number ("kvParam1"), number ("kvParam2"), number ("kvParam3") };
+    }
+
+    // Gains are held on the 0.001 grid; the switch is saved as on or off.
+    void expectSaved (ProcessingObject& object, const prismora::damaged::Values& expected)
+    {
+        const auto onGrid = [] (float gain) { return std::round (gain * 1000.0f); };
+        const auto saved = savedValues (object);
+        EXPECT_EQ (saved.enable, expected.enable >= 0.5f ? 1.0f : 0.0f);
+        EXPECT_EQ (onGrid (saved.gain1), onGrid (expected.gain1));
+        EXPECT_EQ (onGrid (saved.gain2), onGrid (expected.gain2));
+        EXPECT_EQ (onGrid (saved.gain3), onGrid (expected.gain3));
+    }
 }
 
 TEST_P (AaxAudio, BlocksRunThroughTheProcessor)
@@ -255,6 +290,61 @@ TEST_F (AaxInstances, StateRoundTripsThroughTheProcessingObject)
     EXPECT_NE (text.find ("kvParam1=\"0.125\""), std::string::npos) << text;
     EXPECT_NE (text.find ("kvParam3=\"1"), std::string::npos) << text;
     EXPECT_NE (instance.object->getState (saved.data(), size - 1), results::success);
+}
+
+// The shared damaged states through the host's state call, each in bounded
+// time, and the calls a host may get wrong: no data, no bytes, a few bytes.
+TEST_F (AaxInstances, DamagedStatesAreAppliedWholeOrNotAtAll)
+{
+    using namespace prismora::damaged;
+
+    auto instance = std::make_unique<Instance> (module, *effect, stems::stereo);
+    ASSERT_NE (instance->object, nullptr);
+
+    const auto start = startState();
+    const std::vector<std::pair<std::string, std::uint32_t>> oddCalls {
+        { "no data", 125 }, { "no bytes", 0 }, { "three bytes", 3 }, { "eight bytes", 8 },
+        { "size beyond any blob", (std::uint32_t) std::numeric_limits<int>::max() + 1u },
+    };
+
+    for (const auto& [name, size] : oddCalls)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_EQ (instance->object->setState (start.data(), (std::uint32_t) start.size()), results::success);
+        const auto result = instance->object->setState (name == "no data" ? nullptr : start.data(), size);
+
+        if (name == "no data" || name == "size beyond any blob")
+            EXPECT_EQ (result, results::nullObject);
+        else
+            EXPECT_EQ (result, results::success);
+
+        expectSaved (*instance->object, startValues);
+    }
+
+    for (const auto& row : rows())
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_EQ (instance->object->setState (start.data(), (std::uint32_t) start.size()), results::success);
+        expectSaved (*instance->object, startValues);
+
+        // A heap copy of exactly the row's bytes: the sanitizer sees any read past them.
+        auto* object = instance->object;
+        auto exact = std::make_shared<std::vector<unsigned char>> (row.blob);
+        exact->shrink_to_fit();
+        auto result = std::make_shared<Result> (results::nullObject);
+
+        if (! prismora::test::returnsWithin (std::chrono::seconds (5), [object, exact, result]
+                                             { *result = object->setState (exact->data(), (std::uint32_t) exact->size()); }))
+        {
+            ADD_FAILURE() << "the state call has not returned within 5 s";
+            (void) instance.release();                        // still in use by the stuck call
+            instance = std::make_unique<Instance> (module, *effect, stems::stereo);
+            continue;
+        }
+
+        EXPECT_EQ (*result, results::success);
+        expectSaved (*instance->object, row.accepted ? row.expected : startValues);
+    }
 }
 
 TEST_F (AaxInstances, AProcessorThatCannotStartGivesTheHostNoObject)

@@ -305,9 +305,9 @@ TEST (SavedState, ReaderCases)
         { "switch text true",            blobOf (element (R"(kvEnable="true")")), -1, false, true, { 0.0f, 0.111f, 0.222f, 0.333f } },
         { "switch text 0.6",             blobOf (element (R"(kvEnable="0.6")")), -1, true,  true, { 0.6f, 0.111f, 0.222f, 0.333f } },
         { "switch text with blanks",     blobOf (element (R"(kvEnable="  0")")), -1, false, true, { 0.0f, 0.111f, 0.222f, 0.333f } },
-        { "gain texts out of range",     blobOf (element (R"(kvParam1="1.7" kvParam2="-0.2" kvParam3="1e400")")), -1, false, true, { 1.0f, 1.0f, 0.0f, 1.0f } },
+        { "gain texts out of range",     blobOf (element (R"(kvParam1="1.7" kvParam2="-0.2" kvParam3="1e400")")), -1, false, true, { 1.0f, 1.0f, 0.0f, 0.333f } },
         { "gain texts off the grid",     blobOf (element (R"(kvParam1="0.12345" kvParam2=" 0.0004" kvParam3="0.9996")")), -1, false, true, { 1.0f, 0.123f, 0.0f, 1.0f } },
-        { "gain texts not numbers",      blobOf (element (R"(kvParam1="abc" kvParam2="" kvParam3="-inf")")), -1, false, true, { 1.0f, 0.0f, 0.0f, 0.0f } },
+        { "gain texts not numbers",      blobOf (element (R"(kvParam1="abc" kvParam2="" kvParam3="-inf")")), -1, false, true, { 1.0f, 0.0f, 0.0f, 0.333f } },
         { "not-a-number keeps the value", blobOf (element (R"(kvEnable="nan" kvParam1="NaN" kvParam2="-nan" kvParam3="0.5")")), -1, true, true, { 0.0f, 0.111f, 0.222f, 0.5f } },
         { "not-a-number switch, on",     blobOf (element (R"(kvEnable="nan")")), -1, false, true, start },
         { "complete UTF-8 elsewhere",    blobOf (element (R"(name="日本語 é 🎵" kvParam1="0.5")")), -1, false, true, { 1.0f, 0.5f, 0.222f, 0.333f } },
@@ -398,6 +398,17 @@ TEST (SavedState, DamagedBlobsAreAllOrNothing)
         originals.push_back (bytesOf (block));
     }
 
+    // Small forms of what has hurt the framework's readers: markup in a tag
+    // hiding nesting, an instruction then text, references, number texts.
+    for (const auto& hostile : {
+             declaration + R"(<w <? " ?>><a><a><a><a><a><a><a><a><v <!-- ' -->>)",
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="0" <!-- " --> kvParam1="0.5"/>)",
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="1" kvParam1="0.5"><?p?> <!-- --> x</MYPLUGINSETTINGS>)",
+             element (R"(kvEnable="&#x30;" kvParam1="&#48;.5" kvParam2="&amp;" kvParam3="&#x3b1;" x="&lt;&gt;&quot;&apos;")"),
+             element (R"(kvEnable="1e4294967296" kvParam1="1e300" kvParam2="-inf" kvParam3="1e-4294967296")"),
+             declaration + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1="0.5"><!-- " --><c v="&lt;"/>&#x41;<?p?><d/></MYPLUGINSETTINGS>)" })
+        originals.push_back (blobOf (hostile));
+
     juce::Random random (20261214);
 
     for (const auto& original : originals)
@@ -458,6 +469,7 @@ TEST (SavedState, DamagedBlobsAreAllOrNothing)
             ASSERT_LE (gain, 1.0f);
         }
         ASSERT_FALSE (std::isnan (after.enable));
+        ASSERT_TRUE (std::isfinite (after.enable));
     }
 
     // The corpus exercises both outcomes.

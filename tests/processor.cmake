@@ -6,6 +6,7 @@ prismora_add_test(processor_tests
     "${CMAKE_CURRENT_LIST_DIR}/ProcessorAnswersTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/BlockProcessingTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/SavedStateTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/DamagedStateTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/IdentityTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/BankRecordTest.cpp"
     ${prismora_offline})

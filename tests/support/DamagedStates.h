@@ -105,17 +105,36 @@ namespace prismora::damaged
             refused ("text dense with entities",
                      element (R"(kvEnable="0")", repeated ("&lt;", 40000))),
 
+            // Markup inside a tag; an instruction followed by text after a comment.
+            refused ("comment inside our tag",
+                     declaration() + R"(<MYPLUGINSETTINGS kvEnable="0" <!-- c --> kvParam1="0.5"/>)"),
+            refused ("instruction, comment, then text",
+                     element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.5" kvParam3="0.5")", "<?p?> <!-- c -->x")),
+
+            // References the framework's reader misreads: one that swallows the
+            // closing quote, a name that is markup, and one more than allowed.
+            refused ("reference that swallows the closing quote",
+                     element (R"(kvEnable="&#1" kvParam1="0.5" kvParam2="0.5" kvParam3="0.5")")),
+            refused ("entity named like markup",
+                     element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.5" kvParam3="0.5")", "&<c/>;")),
+            refused ("reference to no character", element (R"(kvEnable="&#0;" kvParam1="0.5")")),
+            refused ("sixty-five references",
+                     element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.5" kvParam3="0.5" other=")" + repeated ("&amp;", 65) + R"(")")),
+
             // A reference cut off by the end of the text.
             refused ("character reference cut at the end", declaration() + "<a>&#x"),
             refused ("reference cut at the end of our element", declaration() + R"(<MYPLUGINSETTINGS kvEnable="0">&#)"),
             refused ("reference cut inside a value", declaration() + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1="&am)"),
 
-            // Numbers the framework's reader overflows on, or reads as infinite:
-            // the value that cannot be held keeps what the parameter had.
+            // Numbers the framework's reader overflows on, or reads as infinite.
+            // No infinity reaches a parameter or the host: the value that
+            // cannot be held keeps what the parameter had.
             accepted ("exponent of ten digits", element (R"(kvEnable="0" kvParam1="1e4294967296" kvParam2="0.125" kvParam3="1")"),
                       { 0.0f, 0.25f, 0.125f, 1.0f }),
             accepted ("negative exponent of ten digits", element (R"(kvEnable="0" kvParam1="1e-4294967296" kvParam2="0.125" kvParam3="1")"),
                       { 0.0f, 0.0f, 0.125f, 1.0f }),
+            accepted ("switch exponent of ten digits", element (R"(kvEnable="1e4294967296" kvParam1="-1e-99999999999")"),
+                      { 1.0f, 0.0f, 0.5f, 0.75f }),
             accepted ("infinite switch", element (R"(kvEnable="inf" kvParam1="0.125" kvParam2="0.125" kvParam3="0.125")"),
                       { 1.0f, 0.125f, 0.125f, 0.125f }),
             accepted ("negative infinite switch", element (R"(kvEnable="-inf" kvParam1="0.125")"),
@@ -133,6 +152,13 @@ namespace prismora::damaged
                       { 0.0f, 0.5f, 0.125f, 1.0f }),
             accepted ("character and entity references in values",
                       element (R"(kvEnable="&#48;" kvParam1="&#x30;.5" kvParam2="0.125" kvParam3="1" other="&amp;&lt;")"),
+                      { 0.0f, 0.5f, 0.125f, 1.0f }),
+            accepted ("instructions followed by markup",
+                      element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.125" kvParam3="1")", "<?p?> <!-- c --><c><?q?></c><?r?>"),
+                      { 0.0f, 0.5f, 0.125f, 1.0f }),
+            accepted ("sixty-four references",
+                      element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.125" kvParam3="1" other=")" + repeated ("&AMP;", 32) + R"(")",
+                               repeated ("&#x3C;", 32)),
                       { 0.0f, 0.5f, 0.125f, 1.0f }),
             accepted ("large finite values pass on as read", element (R"(kvEnable="2" kvParam1="5" kvParam2="-3" kvParam3="1e30")"),
                       { 2.0f, 1.0f, 0.0f, 1.0f }),

@@ -1,0 +1,293 @@
+// The built VST3 module against damaged states and odd host calls: every
+// state goes to the component's setState and the controller's
+// setComponentState through the bare VST3 interfaces, on the module loaded
+// from its bundle as a host loads it.
+
+#include "Vst3Guard.h"
+#include "LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace prismora::vst3guard::test;
+namespace damaged = prismora::damaged;
+
+namespace
+{
+    // As stored on Linux (reading order).
+    const TUID componentId  { 0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+    const TUID controllerId { 0x56, 0x53, 0x45, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+
+    std::string modulePath()
+    {
+        const char* buildDir = std::getenv ("PRISMORA_BUILD_DIR");
+        return std::string (buildDir != nullptr ? buildDir : ".") + "/Prismora_artefacts/" CMAKE_BUILD_TYPE_NAME
+               "/VST3/Prismora.vst3/Contents/x86_64-linux/Prismora.so";
+    }
+
+    // The module, entered, with its factory; the update check kept on this machine.
+    class LoadedModule
+    {
+    public:
+        LoadedModule()
+        {
+            handle = dlopen (modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+
+            if (handle == nullptr)
+            {
+                error = dlerror();
+                return;
+            }
+
+            auto setAddress = reinterpret_cast<void (*) (const char*)> (dlsym (handle, "prismoraTestSetUpdateAddress"));
+            auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+            exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
+            auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
+
+            if (setAddress == nullptr || entry == nullptr || exit == nullptr || getFactory == nullptr)
+            {
+                error = "the module lacks an entry point or is not a test build";
+                return;
+            }
+
+            setAddress (("http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort())
+                         + "/prismora_update.php?v=1.0.6").c_str());
+
+            if (entry (handle))
+                factory = getFactory();
+        }
+
+        ~LoadedModule()
+        {
+            if (factory != nullptr)
+                factory->release();
+
+            if (exit != nullptr)
+                exit();
+
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+
+        void* handle = nullptr;
+        bool (*exit)() = nullptr;
+        IPluginFactory* factory = nullptr;
+        std::string error;
+    };
+
+    // Ends the process if a call has not returned in time: a hang fails the
+    // row instead of stalling the run.
+    class Watchdog
+    {
+    public:
+        Watchdog (std::string what, std::chrono::seconds limit)
+            : thread ([this, what, limit]
+              {
+                  std::unique_lock<std::mutex> lock (mutex);
+
+                  if (! done.wait_for (lock, limit, [this] { return finished; }))
+                  {
+                      std::fprintf (stderr, "%s: no answer within %d s\n", what.c_str(), (int) limit.count());
+                      std::_Exit (2);
+                  }
+              })
+        {
+        }
+
+        ~Watchdog()
+        {
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                finished = true;
+            }
+
+            done.notify_all();
+            thread.join();
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::thread thread;
+    };
+
+    constexpr auto timeLimit = std::chrono::seconds (10);
+
+    class GuardedState : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (module.factory, nullptr) << module.error;
+            instance = std::make_unique<Instance> (*module.factory, componentId, controllerId);
+            ASSERT_TRUE (instance->valid());
+
+            // The start: the shared start values, not bypassed.
+            ASSERT_EQ (instance->restore (componentState (damaged::startState(), false), true), kResultTrue);
+            expectValues (damaged::startValues);
+            ASSERT_FALSE (instance->bypassed());
+            before = instance->saved();
+        }
+
+        void TearDown() override { instance.reset(); }
+
+        void expectValues (const Values& v)
+        {
+            const auto shownValues = instance->values();
+            EXPECT_EQ (shownValues.enable, shown (v.enable));
+            EXPECT_NEAR (shownValues.gain1, shown (v.gain1), 1.0e-6);
+            EXPECT_NEAR (shownValues.gain2, shown (v.gain2), 1.0e-6);
+            EXPECT_NEAR (shownValues.gain3, shown (v.gain3), 1.0e-6);
+        }
+
+        tresult restoreInTime (const Bytes& state, bool sizeable, const std::string& what)
+        {
+            Watchdog watchdog (what, timeLimit);
+            return instance->restore (state, sizeable);
+        }
+
+        LoadedModule module;
+        std::unique_ptr<Instance> instance;
+        Bytes before;
+    };
+
+    struct StreamKind { bool sizeable; const char* name; };
+    const StreamKind streamKinds[] { { true, "sized stream" }, { false, "unsized stream" } };
+}
+
+//==============================================================================
+// Damaged envelopes (the VST2-compatible forms, the preset file, the
+// framework's private data) are refused whole; the valid ones load whole.
+class Envelopes : public GuardedState, public ::testing::WithParamInterface<EnvelopeRow> {};
+
+TEST_P (Envelopes, RefusedWholeOrLoadedWhole)
+{
+    const auto& row = GetParam();
+
+    for (const auto& kind : streamKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto answer = restoreInTime (row.state, kind.sizeable, row.name);
+
+        if (row.accepted)
+        {
+            EXPECT_EQ (answer, kResultTrue);
+            expectValues (newValues);
+            EXPECT_EQ (instance->bypassed(), row.bypassed);
+
+            // Back to the start for the next stream kind.
+            ASSERT_EQ (instance->restore (before, true), kResultTrue);
+        }
+        else
+        {
+            EXPECT_EQ (answer, kResultFalse);
+            EXPECT_EQ (instance->saved(), before) << "a refused state changed the settings";
+            expectValues (damaged::startValues);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3State, Envelopes, ::testing::ValuesIn (envelopeRows()),
+                          [] (const auto& info) { return testName (info.param.name); });
+
+//==============================================================================
+// The processor's own damaged rows, in a sound envelope: the layer takes the
+// envelope, the processor's reader decides on its contents.
+class ProcessorStates : public GuardedState, public ::testing::WithParamInterface<ProcessorRow> {};
+
+TEST_P (ProcessorStates, TakenOrLeftAsTheProcessorDecides)
+{
+    const auto& row = GetParam();
+    EXPECT_EQ (restoreInTime (row.state, true, row.name), kResultTrue);
+    expectValues (row.row.accepted ? row.row.expected : damaged::startValues);
+    EXPECT_FALSE (instance->bypassed());
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3State, ProcessorStates, ::testing::ValuesIn (processorRows()),
+                          [] (const auto& info) { return testName (info.param.name); });
+
+//==============================================================================
+// Saved states with bytes changed at random (fixed seed): each is refused
+// whole or taken whole, in time, with no sanitizer report.
+TEST_F (GuardedState, MutatedSavedStatesAreTakenOrRefusedWhole)
+{
+    const std::vector<Bytes> seeds {
+        componentState (newBlob(), true),
+        presetOf (componentState (newBlob(), false)),
+    };
+
+    std::uint32_t random = 0x2545F491;
+    const auto next = [&random] { random ^= random << 13; random ^= random >> 17; random ^= random << 5; return random; };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        auto state = seeds[(size_t) i % seeds.size()];
+
+        for (int changes = 1 + (int) (next() % 4); --changes >= 0;)
+        {
+            const auto at = next() % state.size();
+
+            switch (next() % 4)
+            {
+                case 0:  state[at] = (unsigned char) next(); break;
+                case 1:  state.resize (at + 1); break;
+                case 2:  state[at] ^= 0x80; break;
+                default: state.insert (state.begin() + at, (unsigned char) next()); break;
+            }
+        }
+
+        const auto answer = restoreInTime (state, (i & 1) != 0, "mutation " + std::to_string (i));
+        ASSERT_TRUE (answer == kResultTrue || answer == kResultFalse) << i;
+
+        if (answer == kResultFalse)
+            ASSERT_EQ (instance->saved(), before) << "mutation " << i << " was refused but changed the settings";
+
+        ASSERT_EQ (instance->restore (before, true), kResultTrue);
+    }
+}
+
+//==============================================================================
+// Host calls with odd arguments, each in its own process.
+class HostCalls : public ::testing::TestWithParam<Probe> {};
+
+TEST_P (HostCalls, AnswerWithoutHarm)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto probe = [&]
+    {
+        std::string failure;
+        {
+            LoadedModule module;
+
+            if (module.factory == nullptr)
+            {
+                failure = "no factory: " + module.error;
+            }
+            else
+            {
+                Instance instance (*module.factory, componentId, controllerId);
+                ProbeTarget target { module.factory, &instance };
+                failure = instance.valid() ? GetParam().run (target) : "no working instance";
+            }
+        }
+
+        std::fprintf (stderr, "%s\n", failure.empty() ? "answered" : failure.c_str());
+        std::fflush (stderr);
+        std::_Exit (failure.empty() ? 0 : 3);
+    };
+
+    EXPECT_EXIT (probe(), ::testing::ExitedWithCode (0), "answered");
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3Module, HostCalls, ::testing::ValuesIn (probes (componentId)),
+                          [] (const auto& info) { return testName (info.param.name); });

@@ -1,0 +1,123 @@
+// The Windows VST3 module against damaged states and odd host calls: the
+// same rows as on Linux (tests/support/Vst3Guard.h), on the module loaded
+// with LoadLibrary. Each row is its own test program run, so a row that
+// brought the module down would stand alone.
+
+#include "Vst3Host.h"
+#include "Vst3Guard.h"
+
+#include <gtest/gtest.h>
+
+using namespace prismora::vst3guard::test;
+namespace damaged = prismora::damaged;
+
+namespace
+{
+    // Windows GUID byte order.
+    const TUID componentId  { 0x47, 0x54, 0x53, 0x56, 0x6B, 0x71, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+    const TUID controllerId { 0x47, 0x45, 0x53, 0x56, 0x6B, 0x71, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+
+    class WindowsModule
+    {
+    public:
+        WindowsModule()
+        {
+            module = LoadLibraryW (prismora::wintest::windowsPath (PRISMORA_VST3_MODULE).c_str());
+
+            if (module == nullptr)
+                return;
+
+            if (auto setAddress = reinterpret_cast<void (*) (const char*)> (GetProcAddress (module, "prismoraTestSetUpdateAddress")))
+                setAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");   // refused at once
+
+            if (auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory")))
+                factory = getFactory();
+        }
+
+        ~WindowsModule()
+        {
+            if (factory != nullptr)
+                factory->release();
+
+            if (module != nullptr)
+                FreeLibrary (module);
+        }
+
+        HMODULE module = nullptr;
+        IPluginFactory* factory = nullptr;
+    };
+
+    class WindowsGuardedState : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (module.factory, nullptr);
+            instance = std::make_unique<Instance> (*module.factory, componentId, controllerId);
+            ASSERT_TRUE (instance->valid());
+            ASSERT_EQ (instance->restore (componentState (damaged::startState(), false), false), kResultTrue);
+            before = instance->saved();
+        }
+
+        void TearDown() override { instance.reset(); }
+
+        void expectValues (const Values& v)
+        {
+            const auto shownValues = instance->values();
+            EXPECT_EQ (shownValues.enable, shown (v.enable));
+            EXPECT_NEAR (shownValues.gain1, shown (v.gain1), 1.0e-6);
+            EXPECT_NEAR (shownValues.gain2, shown (v.gain2), 1.0e-6);
+            EXPECT_NEAR (shownValues.gain3, shown (v.gain3), 1.0e-6);
+        }
+
+        WindowsModule module;
+        std::unique_ptr<Instance> instance;
+        Bytes before;
+    };
+}
+
+class WindowsEnvelopes : public WindowsGuardedState, public ::testing::WithParamInterface<EnvelopeRow> {};
+
+TEST_P (WindowsEnvelopes, RefusedWholeOrLoadedWhole)
+{
+    const auto& row = GetParam();
+
+    for (const bool sizeable : { true, false })
+    {
+        SCOPED_TRACE (sizeable ? "sized stream" : "unsized stream");
+        const auto answer = instance->restore (row.state, sizeable);
+
+        if (row.accepted)
+        {
+            EXPECT_EQ (answer, kResultTrue);
+            expectValues (newValues);
+            EXPECT_EQ (instance->bypassed(), row.bypassed);
+            ASSERT_EQ (instance->restore (before, true), kResultTrue);
+        }
+        else
+        {
+            EXPECT_EQ (answer, kResultFalse);
+            EXPECT_EQ (instance->saved(), before) << "a refused state changed the settings";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3State, WindowsEnvelopes, ::testing::ValuesIn (envelopeRows()),
+                          [] (const auto& info) { return testName (info.param.name); });
+
+class WindowsHostCalls : public ::testing::TestWithParam<Probe> {};
+
+TEST_P (WindowsHostCalls, AnswerWithoutHarm)
+{
+    WindowsModule module;
+    ASSERT_NE (module.factory, nullptr);
+    Instance instance (*module.factory, componentId, controllerId);
+    ASSERT_TRUE (instance.valid());
+
+    ProbeTarget target { module.factory, &instance };
+    const auto failure = GetParam().run (target);
+    EXPECT_TRUE (failure.empty()) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3Module, WindowsHostCalls, ::testing::ValuesIn (probes (componentId)),
+                          [] (const auto& info) { return testName (info.param.name); });
