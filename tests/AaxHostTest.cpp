@@ -218,8 +218,10 @@ TEST_P (AaxRegistrationFailure, ReturnsTheCodeAndTracesOnlyWhileServicesAreHeld)
     EXPECT_EQ (definition != sentinel, c.outParameterWritten);
 
     if (! c.giveDescriptor || ! c.giveCollection)
+    {
         for (const auto& call : host.log.calls)
             EXPECT_EQ (call.rfind ("effect.", 0), std::string::npos) << call;
+    }
 
     std::vector<std::pair<std::int32_t, std::string>> expectedTraces;
 
@@ -246,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P (Roads, AaxRegistrationFailure, ::testing::Values (
     FailureCase { "DefinitionRefusedSilent",   false, true,  true,  false, false, results::nullObject,       true,  true,  1 },
     FailureCase { "ThreadStartRefused",        true,  true,  true,  true,  true,  results::unknownException, false, false, 0 },
     FailureCase { "ThreadStartRefusedSilent",  false, true,  true,  true,  true,  results::unknownException, false, false, 0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (AaxHost, AnExceptionEscapingRegistrationAnswersUnexpected)
 {

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P (Configurations, AaxAudio, ::testing::Values (
     AudioCase { "Stereo",         stems::stereo, false },
     AudioCase { "MonoBypassed",   stems::mono,   true },
     AudioCase { "StereoBypassed", stems::stereo, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (AaxInstances, AFormatTheProcessorRefusesIsNeverProcessed)
 {

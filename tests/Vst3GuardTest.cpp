@@ -197,7 +197,7 @@ TEST_P (Envelopes, RefusedWholeOrLoadedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3State, Envelopes, ::testing::ValuesIn (envelopeRows()),
-                          [] (const auto& info) { return testName (info.param.name); });
+                          [] (const auto& testCase) { return testName (testCase.param.name); });
 
 //==============================================================================
 // The processor's own damaged rows, in a sound envelope: the layer takes the
@@ -213,7 +213,7 @@ TEST_P (ProcessorStates, TakenOrLeftAsTheProcessorDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3State, ProcessorStates, ::testing::ValuesIn (processorRows()),
-                          [] (const auto& info) { return testName (info.param.name); });
+                          [] (const auto& testCase) { return testName (testCase.param.name); });
 
 //==============================================================================
 // Saved states with bytes changed at random (fixed seed): each is refused
@@ -249,7 +249,9 @@ TEST_F (GuardedState, MutatedSavedStatesAreTakenOrRefusedWhole)
         ASSERT_TRUE (answer == kResultTrue || answer == kResultFalse) << i;
 
         if (answer == kResultFalse)
+        {
             ASSERT_EQ (instance->saved(), before) << "mutation " << i << " was refused but changed the settings";
+        }
 
         ASSERT_EQ (instance->restore (before, true), kResultTrue);
     }
@@ -290,4 +292,4 @@ TEST_P (HostCalls, AnswerWithoutHarm)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3Module, HostCalls, ::testing::ValuesIn (probes (componentId)),
-                          [] (const auto& info) { return testName (info.param.name); });
+                          [] (const auto& testCase) { return testName (testCase.param.name); });

@@ -41,8 +41,9 @@ namespace prismora::vst3guard::test
     inline void bigEndian32 (Bytes& b, std::uint32_t v)    { for (int s = 24; s >= 0; s -= 8) b.push_back ((unsigned char) (v >> s)); }
     inline void littleEndian32 (Bytes& b, std::uint32_t v) { for (int s = 0; s < 32; s += 8) b.push_back ((unsigned char) (v >> s)); }
     inline void littleEndian64 (Bytes& b, std::uint64_t v) { for (int s = 0; s < 64; s += 8) b.push_back ((unsigned char) (v >> s)); }
-    inline void text (Bytes& b, const std::string& s)      { b.insert (b.end(), s.begin(), s.end()); }
-    inline void append (Bytes& b, const Bytes& more)       { b.insert (b.end(), more.begin(), more.end()); }
+    // Byte by byte: GCC 12 misreads a range insert into a small vector as an overflow.
+    inline void text (Bytes& b, const std::string& s)      { for (const auto c : s) b.push_back ((unsigned char) c); }
+    inline void append (Bytes& b, const Bytes& more)       { for (const auto c : more) b.push_back (c); }
 
     inline void putBigEndian32 (Bytes& b, size_t at, std::uint32_t v)
     {
@@ -390,9 +391,9 @@ namespace prismora::vst3guard::test
         HostObject (const TUID ownIid) { std::memcpy (own, ownIid, sizeof (TUID)); }
         virtual ~HostObject() = default;
 
-        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
         {
-            if (sameId (iid, FUnknown_iid) || sameId (iid, own))
+            if (sameId (queried, FUnknown_iid) || sameId (queried, own))
             {
                 *obj = static_cast<Interface*> (this);
                 return kResultOk;
@@ -855,14 +856,14 @@ namespace prismora::vst3guard::test
                 return std::string();
 
             auto unit = junkFilled<Vst::UnitInfo>();
-            auto list = junkFilled<Vst::ProgramListInfo>();
+            auto programList = junkFilled<Vst::ProgramListInfo>();
             auto name = junkFilled<Text128>();
             std::string r;
 
             for (const int32 i : { -1, 1000000 })
             {
                 if (units->getUnitInfo (i, unit) == kResultOk || ! untouched (unit))   r = "getUnitInfo took index " + std::to_string (i);
-                if (units->getProgramListInfo (i, list) == kResultOk) r = "getProgramListInfo took index " + std::to_string (i);   // cleared, not filled
+                if (units->getProgramListInfo (i, programList) == kResultOk) r = "getProgramListInfo took index " + std::to_string (i);   // cleared, not filled
                 // The framework answers an empty name here.
                 if (units->getProgramName (0, i, name.units) == kResultOk)  r = "getProgramName took index " + std::to_string (i);
             }

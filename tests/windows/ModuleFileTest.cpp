@@ -172,4 +172,4 @@ TEST_P (BuiltModule, ImportsOnlyWindowsOwnLibraries)
 }
 
 INSTANTIATE_TEST_SUITE_P (Windows, BuiltModule, ::testing::ValuesIn (modules),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });

@@ -46,7 +46,7 @@ TEST_P (WindowsUpdateCheck, StatusDecidesTheFlag)
 
 INSTANTIATE_TEST_SUITE_P (Statuses, WindowsUpdateCheck,
                           ::testing::Values (std::make_pair (202, true), std::make_pair (200, false), std::make_pair (404, false)),
-                          [] (const auto& info) { return std::to_string (info.param.first); });
+                          [] (const auto& testCase) { return std::to_string (testCase.param.first); });
 
 TEST (WindowsUpdateCheckRefused, ClosedPortMeansNoNewerVersion)
 {

@@ -103,7 +103,7 @@ TEST_P (WindowsEnvelopes, RefusedWholeOrLoadedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3State, WindowsEnvelopes, ::testing::ValuesIn (envelopeRows()),
-                          [] (const auto& info) { return testName (info.param.name); });
+                          [] (const auto& testCase) { return testName (testCase.param.name); });
 
 class WindowsHostCalls : public ::testing::TestWithParam<Probe> {};
 
@@ -120,4 +120,4 @@ TEST_P (WindowsHostCalls, AnswerWithoutHarm)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3Module, WindowsHostCalls, ::testing::ValuesIn (probes (componentId)),
-                          [] (const auto& info) { return testName (info.param.name); });
+                          [] (const auto& testCase) { return testName (testCase.param.name); });
