@@ -154,7 +154,7 @@ namespace
         void SetUp() override
         {
             ASSERT_NE (module.handle, nullptr) << ::dlerror();
-            module.setUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+            module.setUpdateAddress (prismora::test::updateAddressAt (server.address()).c_str());
             module.failThreadStarts (0);
 
             Unknown* definition = nullptr;
