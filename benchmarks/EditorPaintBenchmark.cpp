@@ -3,6 +3,12 @@
 #include <DisplayLanguage.h>
 #include <TestHooks.h>
 
+#include "ExpectedIdentity.h"
+
+#if PRISMORA_TEST_HOOKS
+ #include "UpdateAddresses.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 // Paints the whole editor (background, read-outs, sliders, switch, logo)
@@ -38,6 +44,13 @@ static void BM_EditorFullPaint (benchmark::State& state)
 }
 BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+// The characters of the Japanese dialogs.
+static juce::String japaneseDialogSample()
+{
+    return juce::String (juce::CharPointer_UTF8 ("Prismoraについて サウンドデザイン 開発（株）販売 はい いいえ Version:"))
+         + prismora::test::expected::version;
+}
+
 // Choosing the default face for a Japanese desktop on Linux, where the face
 // named for Windows is missing: the first choice in a process checks the
 // installed faces' glyphs; later editors reuse it. The last case checks every
@@ -45,7 +58,7 @@ BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 // known Japanese face.
 static void BM_JapaneseTypefaceFirstChoice (benchmark::State& state)
 {
-    const juce::String sample (juce::CharPointer_UTF8 ("Prismoraについて サウンドデザイン 開発（株）販売 はい いいえ Version:1.0.6"));
+    const auto sample = japaneseDialogSample();
     int round = 0;
 
     for (auto _ : state)
@@ -55,7 +68,7 @@ BENCHMARK (BM_JapaneseTypefaceFirstChoice)->Unit (benchmark::kMillisecond)->UseR
 
 static void BM_JapaneseTypefaceLaterEditors (benchmark::State& state)
 {
-    const juce::String sample (juce::CharPointer_UTF8 ("Prismoraについて サウンドデザイン 開発（株）販売 はい いいえ Version:1.0.6"));
+    const auto sample = japaneseDialogSample();
 
     for (auto _ : state)
         benchmark::DoNotOptimize (prismora::typefaceToSetFor ("ja-JP", sample));
@@ -77,7 +90,7 @@ int main (int argc, char** argv)
 {
    #if PRISMORA_TEST_HOOKS
     // No update server here: the check fails at once.
-    prismoraTestSetUpdateAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");
+    prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
    #endif
     juce::ScopedJuceInitialiser_GUI gui;
 

@@ -6,7 +6,7 @@
 #include <TestHooks.h>
 
 #if PRISMORA_TEST_HOOKS
- #include "LocalHttpServer.h"
+ #include "UpdateAddresses.h"
 #endif
 
 #include <benchmark/benchmark.h>
@@ -23,8 +23,7 @@ namespace
     {
        #if PRISMORA_TEST_HOOKS
         // Keep the update check on this machine: a closed port answers at once.
-        const auto address = "http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort()) + "/prismora_update.php?v=1.0.6";
-        prismoraTestSetUpdateAddress (address.c_str());
+        prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
        #endif
 
         auto p = std::make_unique<PrismoraAudioProcessor>();

@@ -24,8 +24,7 @@ namespace
     std::unique_ptr<PrismoraAudioProcessor> makeProcessor()
     {
        #if PRISMORA_TEST_HOOKS
-        const auto address = "http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort()) + "/prismora_update.php?v=1.0.6";
-        prismoraTestSetUpdateAddress (address.c_str());
+        prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
        #endif
 
         return std::make_unique<PrismoraAudioProcessor>();

@@ -28,12 +28,3 @@ namespace prismora
     // face) when there is none.
     juce::String typefaceToSetFor (const juce::String& language, const juce::String& text);
 }
-
-#if PRISMORA_TEST_HOOKS
-extern "C"
-{
-    // Makes displayLanguage() answer `language` instead of asking the
-    // system; null asks the system again.
-    PRISMORA_TEST_EXPORT void prismoraTestSetDisplayLanguage (const char* language);
-}
-#endif

@@ -28,6 +28,11 @@ extern "C"
     // Processors fully constructed and destroyed so far in this process.
     PRISMORA_TEST_EXPORT int prismoraTestProcessorsConstructed();
     PRISMORA_TEST_EXPORT int prismoraTestProcessorsDestroyed();
+
+    // Makes displayLanguage() answer `language` instead of asking the
+    // system; null asks the system again. Defined with the editor's code
+    // (DisplayLanguage.cpp).
+    PRISMORA_TEST_EXPORT void prismoraTestSetDisplayLanguage (const char* language);
 }
 
 #include <string>

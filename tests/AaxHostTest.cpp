@@ -1,7 +1,9 @@
 // The built AAX module driven through its exports by a recording host.
 
 #include "AaxRecordingHost.h"
+#include "ExpectedIdentity.h"
 #include "NoNewerVersionServer.h"
+#include "UpdateAddresses.h"
 
 #if ! defined (_WIN32)
  #include "LocalHttpServer.h"
@@ -19,10 +21,13 @@
 
 using namespace prismora::test::aax;
 using prismora::test::NoNewerVersionServer;
+using prismora::test::updateAddressAt;
+namespace expected = prismora::test::expected;
 
 namespace
 {
     const std::string identifier = PRISMORA_AAX_IDENTIFIER;
+    const std::string packageVersionCall = "collection.setPackageVersion " + std::to_string (expected::versionCode);
 
     // The calls one component description makes, in order.
     std::vector<std::string> componentCalls (const std::string& c, std::uint32_t stem,
@@ -43,8 +48,8 @@ namespace
             c + ".addPrivateData 7/4/0",
             c + ".addPrivateData 8/8/0",
             c + ".newPropertyMap",
-            c + ".map.addProperty 11 " + code ("Manu"),
-            c + ".map.addProperty 12 " + code ("Gqkp"),
+            c + ".map.addProperty 11 " + code (expected::manufacturerCodeText),
+            c + ".map.addProperty 12 " + code (expected::pluginCodeText),
             c + ".map.addProperty 60 0x1",
             c + ".map.addProperty 51 " + hex (stem),
             c + ".map.addProperty 52 " + hex (stem),
@@ -63,7 +68,7 @@ namespace
         std::vector<std::string> calls {
             "host.query collection",
             "collection.newDescriptor",
-            "effect.addName Prismora",
+            std::string ("effect.addName ") + expected::name,
             "effect.addCategory 2",
             "effect.addProcPtr 1",
             "effect.addProcPtr 0",
@@ -82,10 +87,10 @@ namespace
 
         calls.insert (calls.end(), {
             "collection.addEffect " + identifier,
-            "collection.setManufacturerName VELKOR-AUDIO",
-            "collection.addPackageName Prismora",
-            "collection.addPackageName Prismora",
-            "collection.setPackageVersion 65542",
+            std::string ("collection.setManufacturerName ") + expected::company,
+            std::string ("collection.addPackageName ") + expected::name,
+            std::string ("collection.addPackageName ") + expected::name,
+            packageVersionCall,
             "collection.query plug-in definition",
         });
 
@@ -214,7 +219,7 @@ TEST_P (AaxRegistrationFailure, ReturnsTheCodeAndTracesOnlyWhileServicesAreHeld)
     EXPECT_EQ (module.registerPlugin (&host, &definition), c.result);
     EXPECT_EQ (module.processorsConstructed() - madeBefore, c.processorsMade);
     EXPECT_EQ (contains (host.log.calls, "collection.addEffect " + identifier), c.effectAdded);
-    EXPECT_EQ (contains (host.log.calls, "collection.setPackageVersion 65542"), c.effectAdded);
+    EXPECT_EQ (contains (host.log.calls, packageVersionCall), c.effectAdded);
     EXPECT_EQ (definition != sentinel, c.outParameterWritten);
 
     if (! c.giveDescriptor || ! c.giveCollection)
@@ -304,7 +309,7 @@ TEST_F (AaxHost, RegistrationWaitsForTheTemporaryProcessorsUpdateRequest)
     // A server that accepts and never answers: the request ends only at the
     // framework's 3 s time-out, and registration must not return before.
     LocalHttpServer silent (LocalHttpServer::Mode::silent);
-    module.setUpdateAddress ((silent.address() + "/prismora_update.php?v=1.0.6").c_str());
+    module.setUpdateAddress (updateAddressAt (silent.address()).c_str());
 
     const int goneBefore = module.processorsDestroyed();
     const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include <DisplayLanguage.h>
+#include <TestHooks.h>
 
 #include <gtest/gtest.h>
 

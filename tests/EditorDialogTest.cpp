@@ -1,7 +1,9 @@
 #include "EditorTestSupport.h"
+#include "ExpectedIdentity.h"
 
 #include <DisplayLanguage.h>
 #include <PrismoraIdentity.h>
+#include <TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -26,20 +28,20 @@ namespace
 
     juce::String aboutText (bool japanese)
     {
-        if (japanese)
-            return utf8 (u8"Version:1.0.6\n\n"
-                         u8"サウンドデザイン : トビン・アークウェル\n"
-                         u8"UIデザイン : メラヴォーン\n"
-                         u8"開発 : VELKOR-AUDIO（ヴェルコール・オーディオ）\n"
-                         u8"販売 : （株）ブレンウィック\n\n"
-                         u8"Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
+        const auto version = "Version:" + juce::String (prismora::test::expected::version) + "\n\n";
 
-        return utf8 (u8"Version:1.0.6\n\n"
-                     u8"Sound design : Tobin Arkwell\n"
-                     u8"UI Design : MERAVONE\n"
-                     u8"Development : VELKOR-AUDIO\n"
-                     u8"Distribute : Brenwick Corp.\n\n"
-                     u8"Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
+        if (japanese)
+            return version + utf8 (u8"サウンドデザイン : トビン・アークウェル\n"
+                                   u8"UIデザイン : メラヴォーン\n"
+                                   u8"開発 : VELKOR-AUDIO（ヴェルコール・オーディオ）\n"
+                                   u8"販売 : （株）ブレンウィック\n\n"
+                                   u8"Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
+
+        return version + utf8 (u8"Sound design : Tobin Arkwell\n"
+                               u8"UI Design : MERAVONE\n"
+                               u8"Development : VELKOR-AUDIO\n"
+                               u8"Distribute : Brenwick Corp.\n\n"
+                               u8"Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
     }
 
     // A stand-in for the desktop's browser launcher, first on PATH, that

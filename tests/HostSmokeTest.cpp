@@ -1,5 +1,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ExpectedIdentity.h"
 #include "OfflineModule.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ TEST (HostSmoke, Vst3BundleLoadsThroughTheFrameworksHost)
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
     ASSERT_EQ (found.size(), 1);
-    EXPECT_EQ (found[0]->name, "Prismora");
-    EXPECT_EQ (found[0]->manufacturerName, "VELKOR-AUDIO");
+    EXPECT_EQ (found[0]->name, prismora::test::expected::name);
+    EXPECT_EQ (found[0]->manufacturerName, prismora::test::expected::company);
 
     dlclose (module);
 }

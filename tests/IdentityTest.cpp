@@ -1,6 +1,8 @@
 // The build-time identity every format layer publishes, as the shared code
 // sees it.
 
+#include "ExpectedIdentity.h"
+
 #include <PrismoraIdentity.h>
 
 #include <juce_core/juce_core.h>
@@ -9,15 +11,17 @@
 
 #include <cstring>
 
+namespace expected = prismora::test::expected;
+
 TEST (Identity, SettingsHoldTheProductsValues)
 {
-    EXPECT_STREQ (JucePlugin_Name, "Prismora");
+    EXPECT_STREQ (JucePlugin_Name, expected::name);
     EXPECT_STREQ (JucePlugin_Desc, JucePlugin_Name);
-    EXPECT_STREQ (JucePlugin_Manufacturer, "VELKOR-AUDIO");
-    EXPECT_STREQ (JucePlugin_VersionString, "1.0.6");
-    EXPECT_EQ (JucePlugin_VersionCode, 0x10006);
-    EXPECT_EQ (JucePlugin_ManufacturerCode, 0x4D616E75);   // 'Manu'
-    EXPECT_EQ (JucePlugin_PluginCode, 0x47716B70);         // 'Gqkp'
+    EXPECT_STREQ (JucePlugin_Manufacturer, expected::company);
+    EXPECT_STREQ (JucePlugin_VersionString, expected::version);
+    EXPECT_EQ (JucePlugin_VersionCode, expected::versionCode);
+    EXPECT_EQ (JucePlugin_ManufacturerCode, expected::manufacturerCode);
+    EXPECT_EQ (JucePlugin_PluginCode, expected::pluginCode);
     EXPECT_EQ (JucePlugin_VSTUniqueID, JucePlugin_PluginCode);
     EXPECT_EQ (JucePlugin_AAXManufacturerCode, JucePlugin_ManufacturerCode);
     EXPECT_EQ (JucePlugin_AAXProductId, JucePlugin_PluginCode);
@@ -26,7 +30,8 @@ TEST (Identity, SettingsHoldTheProductsValues)
     EXPECT_EQ (JUCE_VST3_CAN_REPLACE_VST2, 1);
 
     // The version code and text carry the same three numbers.
-    EXPECT_EQ (PRISMORA_VERSION_CODE, (1 << 16) | (0 << 8) | 6);
+    EXPECT_EQ (PRISMORA_VERSION_CODE,
+               (expected::versionMajor << 16) | (expected::versionMinor << 8) | expected::versionRelease);
     EXPECT_STREQ (PRISMORA_VERSION_STRING, JucePlugin_VersionString);
 }
 
@@ -49,7 +54,7 @@ TEST (Identity, AddressesShareTheMakersDomain)
         reversed.add (labels[i]);
     EXPECT_EQ (juce::String (JUCE_STRINGIFY (JucePlugin_AAXIdentifier)), reversed.joinIntoString (".") + ".Prismora");
 
-    EXPECT_EQ (juce::String (PRISMORA_UPDATE_ADDRESS), website + "/prismora_update.php?v=1.0.6");
+    EXPECT_EQ (juce::String (PRISMORA_UPDATE_ADDRESS), website + expected::updatePath);
 }
 
 // Every text fits its narrowest published field with room for a terminator.

@@ -1,3 +1,5 @@
+#include "ExpectedIdentity.h"
+
 #include <PrismoraAudioProcessor.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ TEST (ProcessorAnswers, NewProcessorAnswersAsAPlainEffect)
 {
     PrismoraAudioProcessor p;
 
-    EXPECT_EQ (p.getName(), "Prismora");
+    EXPECT_EQ (p.getName(), prismora::test::expected::name);
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
 

@@ -4,6 +4,7 @@
 #include <PrismoraIdentity.h>
 #include <TestHooks.h>
 
+#include "ExpectedIdentity.h"
 #include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ namespace
 
     std::string closedPortAddress()
     {
-        return "http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort());
+        return prismora::test::localOrigin (prismora::test::closedLocalPort());
     }
 
     // Waits for the check to end (the test joins the thread the destructor
@@ -95,7 +96,7 @@ TEST (UpdateCheckAddress, ProductAsksItsOwnServerOverHttps)
 {
     const juce::String address (PRISMORA_UPDATE_ADDRESS);
     EXPECT_TRUE (address.startsWith ("https://")) << address;
-    EXPECT_EQ (pathAndQuery(), "/prismora_update.php?v=1.0.6");
+    EXPECT_EQ (pathAndQuery(), prismora::test::expected::updatePath);
 }
 
 // Only a 202 counts as a newer version. Every row also checks the request:
@@ -124,7 +125,7 @@ TEST_F (UpdateCheck, OnlyStatus202MeansANewerVersion)
         ASSERT_EQ (connections.size(), 1u);
 
         const auto& request = connections[0].received;
-        EXPECT_EQ (request.rfind ("GET /prismora_update.php?v=1.0.6 HTTP/1.1\r\n", 0), 0u) << request;
+        EXPECT_EQ (request.rfind ("GET " + std::string (prismora::test::expected::updatePath) + " HTTP/1.1\r\n", 0), 0u) << request;
         EXPECT_EQ (request.find ("\r\n\r\n"), request.size() - 4) << "bytes after the headers: " << request;
         EXPECT_FALSE (containsHeader (request, "Content-Length")) << request;
         EXPECT_FALSE (containsHeader (request, "Transfer-Encoding")) << request;

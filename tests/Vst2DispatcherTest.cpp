@@ -2,6 +2,7 @@
 // identity, texts and their limits, capabilities, vendor-specific queries,
 // state chunks, channels, precision and audio.
 
+#include "ExpectedIdentity.h"
 #include "Vst2TestHost.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 using namespace prismora::vst2test;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -122,7 +125,7 @@ TEST (Vst2Dispatcher, AnswersWithoutText)
         { effCanBeAutomated,          -1, 0,     0.0f, 0,           "effCanBeAutomated -1" },
         { effGetPlugCategory,          0, 0,     0.0f, 1,           "effGetPlugCategory" },
         { effSetBypass,                0, 0,     0.0f, 1,           "effSetBypass 0" },
-        { effGetVendorVersion,         0, 0,     0.0f, 65542,       "effGetVendorVersion" },
+        { effGetVendorVersion,         0, 0,     0.0f, expected::versionCode, "effGetVendorVersion" },
         { effGetTailSize,              0, 0,     0.0f, 0,           "effGetTailSize" },
         { effKeysRequired,             0, 0,     0.0f, 0,           "effKeysRequired" },
         { effGetVstVersion,            0, 0,     0.0f, 2400,        "effGetVstVersion" },
@@ -168,9 +171,9 @@ TEST (Vst2Dispatcher, TextAnswersWriteTheTextAndItsTerminatorOnly)
         { effGetParamName,          2, 0, "kvPhase2",     "effGetParamName 2" },
         { effGetParamName,          3, 0, "kvPhase3",     "effGetParamName 3" },
         { effGetProgramNameIndexed, 0, 1, "",             "effGetProgramNameIndexed 0" },
-        { effGetEffectName,         0, 1, "Prismora",     "effGetEffectName" },
-        { effGetVendorString,       0, 1, "VELKOR-AUDIO", "effGetVendorString" },
-        { effGetProductString,      0, 1, "Prismora",     "effGetProductString" },
+        { effGetEffectName,         0, 1, expected::name,    "effGetEffectName" },
+        { effGetVendorString,       0, 1, expected::company, "effGetVendorString" },
+        { effGetProductString,      0, 1, expected::name,    "effGetProductString" },
     };
 
     for (const auto& r : rows)
@@ -268,7 +271,7 @@ TEST (Vst2Dispatcher, UnusedAndUnknownOpcodesAnswerZeroAndWriteNothing)
     }
 
     // Still alive and answering.
-    EXPECT_EQ (fx.text (effGetEffectName), "Prismora");
+    EXPECT_EQ (fx.text (effGetEffectName), expected::name);
 }
 
 //==============================================================================
@@ -520,7 +523,8 @@ TEST (Vst2Channels, PinPropertiesOfTheDefaultStereoLayout)
         EXPECT_EQ (pin.arrangementType, 1) << r.label;
         EXPECT_EQ (std::string (pin.label), r.label);
         // The short label has eight bytes; a text of eight ends in the next byte.
-        EXPECT_EQ (std::string (pin.shortLabel, strnlen (pin.shortLabel, sizeof (pin.shortLabel) + 1)), r.label);
+        const auto* shortLabel = reinterpret_cast<const char*> (&pin) + offsetof (Vst2::VstPinProperties, shortLabel);
+        EXPECT_EQ (std::string (shortLabel, strnlen (shortLabel, sizeof (pin.shortLabel) + 1)), r.label);
     }
 
     for (const auto opcode : { effGetInputProperties, effGetOutputProperties })

@@ -1,6 +1,7 @@
 // The editor opcodes of the built Prismora.so, hosted in an X window the
 // test creates (run under Xvfb), as a Linux VST2 host hosts an editor.
 
+#include "ExpectedIdentity.h"
 #include "Vst2TestHost.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace prismora::vst2test;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -168,7 +170,7 @@ TEST (Vst2Editor, OpensIntoTheHostWindowAndCloses)
     }
 
     // Audio and state go on with the editor gone.
-    EXPECT_EQ (fx.text (effGetEffectName), "Prismora");
+    EXPECT_EQ (fx.text (effGetEffectName), expected::name);
 }
 
 TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)

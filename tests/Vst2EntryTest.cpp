@@ -2,6 +2,7 @@
 // question it asks, the effect record it hands back, failures, and the
 // parameter callbacks with what they report back to the host.
 
+#include "ExpectedIdentity.h"
 #include "Vst2TestHost.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 using namespace prismora::vst2test;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -101,8 +103,8 @@ TEST (Vst2Entry, RecordHoldsEveryFieldAtItsOffset)
         { 88,  4, 0,          "offQualities" },
         { 92,  4, 0,          "ioRatio (0.0f)" },
         { 104, 8, 0,          "user" },
-        { 112, 4, 0x47716B70, "uniqueID 'Gqkp'" },
-        { 116, 4, 0x10006,    "version" },
+        { 112, 4, expected::pluginCode,  "uniqueID" },
+        { 116, 4, expected::versionCode, "version" },
     };
 
     for (const auto& f : fields)
@@ -142,7 +144,7 @@ TEST (Vst2Entry, TwoLoadsAreTwoIndependentInstances)
     EXPECT_EQ (module.destroyed(), destroyedBefore + 1);
 
     // The second still runs after the first has gone.
-    EXPECT_EQ (b.text (effGetEffectName), "Prismora");
+    EXPECT_EQ (b.text (effGetEffectName), expected::name);
     EXPECT_EQ (processImpulse<float> (b)[0], expectedResponse<float> ({ 1.0 }));
 
     b.close();
@@ -167,7 +169,7 @@ TEST (Vst2Entry, RefusedUpdateThreadGivesNoEffect)
     // The failure was the system's, once: the next load works.
     Effect fx;
     ASSERT_NE (fx.effect, nullptr);
-    EXPECT_EQ (fx.text (effGetEffectName), "Prismora");
+    EXPECT_EQ (fx.text (effGetEffectName), expected::name);
 }
 
 TEST (Vst2Parameters, HostSetsAndReadsNormalisedValues)

@@ -4,11 +4,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ExpectedIdentity.h"
 #include "Vst2TestHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace prismora::vst2test;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -64,12 +66,12 @@ namespace
 TEST_F (FrameworkHostedPrismora, DescriptionAndParameters)
 {
     const auto& desc = *found[0];
-    EXPECT_EQ (desc.name, "Prismora");
-    EXPECT_EQ (desc.manufacturerName, "VELKOR-AUDIO");
-    EXPECT_EQ (desc.version, "1.0.6.0");   // the host reads 0x10006 as major, minor, release, build
+    EXPECT_EQ (desc.name, expected::name);
+    EXPECT_EQ (desc.manufacturerName, expected::company);
+    EXPECT_EQ (desc.version, juce::String (expected::version) + ".0");   // the host reads the code as major, minor, release, build
     EXPECT_EQ (desc.pluginFormatName, "VST");
     EXPECT_EQ (desc.category, "Effect");
-    EXPECT_EQ (desc.uniqueId, 0x47716B70);
+    EXPECT_EQ (desc.uniqueId, expected::pluginCode);
     EXPECT_FALSE (desc.isInstrument);
     EXPECT_EQ (desc.numInputChannels, 2);
     EXPECT_EQ (desc.numOutputChannels, 2);
@@ -135,8 +137,8 @@ TEST_F (FrameworkHostedPrismora, StateSavedAsABankRestoresIntoAFreshInstance)
     const auto* bytes = static_cast<const unsigned char*> (bank.getData());
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "CcnK");
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 8, 4), "FBCh");
-    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 16, 4), "Gqkp");
-    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 20), 0x10006u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 16, 4), expected::pluginCodeText);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 20), (juce::uint32) expected::versionCode);
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 156), (juce::uint32) blob.size());
     EXPECT_TRUE (std::equal (blob.begin(), blob.end(), bytes + 160));
 

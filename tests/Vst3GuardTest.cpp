@@ -5,6 +5,8 @@
 
 #include "Vst3Guard.h"
 #include "LocalHttpServer.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ namespace
                 return;
             }
 
-            auto setAddress = reinterpret_cast<void (*) (const char*)> (dlsym (handle, "prismoraTestSetUpdateAddress"));
+            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (handle, "prismoraTestSetUpdateAddress");
             auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
             exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
             auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
@@ -58,8 +60,7 @@ namespace
                 return;
             }
 
-            setAddress (("http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort())
-                         + "/prismora_update.php?v=1.0.6").c_str());
+            setAddress (prismora::test::refusedUpdateAddress().c_str());
 
             if (entry (handle))
                 factory = getFactory();

@@ -3,7 +3,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "LocalHttpServer.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <array>
 #include <memory>
 #include <vector>
+
+namespace test = prismora::test;
 
 namespace
 {
@@ -54,11 +57,9 @@ namespace
             module = dlopen (modules[0].getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
             ASSERT_NE (module, nullptr) << dlerror();
 
-            using SetAddress = void (*) (const char*);
-            auto setAddress = reinterpret_cast<SetAddress> (dlsym (module, "prismoraTestSetUpdateAddress"));
+            auto setAddress = test::findTestHook<test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress");
             ASSERT_NE (setAddress, nullptr) << "the module is not a test build";
-            setAddress (("http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort())
-                         + "/prismora_update.php?v=1.0.6").c_str());
+            setAddress (test::refusedUpdateAddress().c_str());
 
             format.findAllTypesForFile (found, bundle.getFullPathName());
             ASSERT_EQ (found.size(), 1);
@@ -145,8 +146,7 @@ namespace
 
 TEST_F (HostedPrismora, HostSeesTheFourParametersAndTheFrameworksBypass)
 {
-    using Count = int (*)();
-    auto constructed = reinterpret_cast<Count> (dlsym (module, "prismoraTestProcessorsConstructed"));
+    auto constructed = test::findTestHook<test::CountHook> (module, "prismoraTestProcessorsConstructed");
     ASSERT_NE (constructed, nullptr);
     const auto before = constructed();
 

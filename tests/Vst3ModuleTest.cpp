@@ -21,7 +21,9 @@
 
 #include <PrismoraIdentity.h>
 
+#include "ExpectedIdentity.h"
 #include "LocalHttpServer.h"
+#include "TestHookLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,8 @@
 #include <vector>
 
 using namespace Steinberg;
+using prismora::test::findTestHook;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -117,19 +121,12 @@ namespace
             return nullptr;
         }
 
-        using SetAddress = void (*) (const char*);
-
-        if (auto setAddress = reinterpret_cast<SetAddress> (dlsym (handle, "prismoraTestSetUpdateAddress")))
+        if (auto setAddress = findTestHook<prismora::test::SetUpdateAddressHook> (handle, "prismoraTestSetUpdateAddress"))
             setAddress (updateAddress.c_str());
         else
             ADD_FAILURE() << "the module is not a test build";
 
         return handle;
-    }
-
-    std::string updateAddressAt (int port)
-    {
-        return "http://127.0.0.1:" + std::to_string (port) + "/prismora_update.php?v=1.0.6";
     }
 
     //==============================================================================
@@ -140,9 +137,9 @@ namespace
     public:
         explicit HostContext (bool offersHostApplication) : offers (offersHostApplication) {}
 
-        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
         {
-            const auto id = idOf (iid);
+            const auto id = idOf (queried);
 
             if (id == idOf (FUnknown_iid) || (offers && id == idOf (Vst::IHostApplication_iid)))
             {
@@ -184,14 +181,14 @@ namespace
         void SetUp() override
         {
             ASSERT_GT (server.port(), 0);
-            module = openModule (updateAddressAt (server.port()));
+            module = openModule (prismora::test::updateAddressOn (server.port()));
             ASSERT_NE (module, nullptr);
 
             moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
             moduleExit  = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit"));
             getFactory  = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
-            constructed = reinterpret_cast<int (*)()> (dlsym (module, "prismoraTestProcessorsConstructed"));
-            destroyed   = reinterpret_cast<int (*)()> (dlsym (module, "prismoraTestProcessorsDestroyed"));
+            constructed = findTestHook<prismora::test::CountHook> (module, "prismoraTestProcessorsConstructed");
+            destroyed   = findTestHook<prismora::test::CountHook> (module, "prismoraTestProcessorsDestroyed");
             ASSERT_TRUE (moduleEntry != nullptr && moduleExit != nullptr && getFactory != nullptr);
             ASSERT_TRUE (constructed != nullptr && destroyed != nullptr);
 
@@ -215,7 +212,9 @@ namespace
             if (module != nullptr)
             {
                 if (moduleExit != nullptr)
+                {
                     EXPECT_TRUE (moduleExit());
+                }
 
                 dlclose (module);
             }
@@ -328,10 +327,10 @@ TEST_F (Vst3Module, FactoryAnswersItsOwnInterfacesOnly)
 TEST_F (Vst3Module, FactoryInformation)
 {
     PFactoryInfo info;
-    std::memset (&info, junk, sizeof (info));
+    std::memset (static_cast<void*> (&info), junk, sizeof (info));
     ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
 
-    expectText (info.vendor, sizeof (info.vendor), "VELKOR-AUDIO", "vendor");
+    expectText (info.vendor, sizeof (info.vendor), expected::company, "vendor");
     expectText (info.url,    sizeof (info.url),    PRISMORA_WEBSITE, "url");
     expectText (info.email,  sizeof (info.email),  PRISMORA_EMAIL, "email");
     EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
@@ -377,38 +376,38 @@ TEST_F (Vst3Module, ClassDescriptionsInAllThreeForms)
         SCOPED_TRACE (row.what);
 
         PClassInfo basic;
-        std::memset (&basic, junk, sizeof (basic));
+        std::memset (static_cast<void*> (&basic), junk, sizeof (basic));
         ASSERT_EQ (factory->getClassInfo (row.index, &basic), kResultOk);
         EXPECT_EQ (idOf (basic.cid), row.cid);
         EXPECT_EQ (basic.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (basic.cardinality, 0x7FFFFFFF);
         expectText (basic.category, sizeof (basic.category), row.category, "category");
-        expectText (basic.name, sizeof (basic.name), "Prismora", "name");
+        expectText (basic.name, sizeof (basic.name), expected::name, "name");
 
         PClassInfo2 info2;
-        std::memset (&info2, junk, sizeof (info2));
+        std::memset (static_cast<void*> (&info2), junk, sizeof (info2));
         ASSERT_EQ (factory3->getClassInfo2 (row.index, &info2), kResultOk);
         EXPECT_EQ (idOf (info2.cid), row.cid);
         EXPECT_EQ (info2.cardinality, 0x7FFFFFFF);
         expectText (info2.category, sizeof (info2.category), row.category, "category");
-        expectText (info2.name, sizeof (info2.name), "Prismora", "name");
+        expectText (info2.name, sizeof (info2.name), expected::name, "name");
         EXPECT_EQ (info2.classFlags, 0u);
         expectText (info2.subCategories, sizeof (info2.subCategories), "Fx", "subCategories");
-        expectText (info2.vendor, sizeof (info2.vendor), "VELKOR-AUDIO", "vendor");
-        expectText (info2.version, sizeof (info2.version), "1.0.6", "version");
+        expectText (info2.vendor, sizeof (info2.vendor), expected::company, "vendor");
+        expectText (info2.version, sizeof (info2.version), expected::version, "version");
         expectText (info2.sdkVersion, sizeof (info2.sdkVersion), "VST 3.7.2", "sdkVersion");   // the bundled SDK's
 
         PClassInfoW infoW;
-        std::memset (&infoW, junk, sizeof (infoW));
+        std::memset (static_cast<void*> (&infoW), junk, sizeof (infoW));
         ASSERT_EQ (factory3->getClassInfoUnicode (row.index, &infoW), kResultOk);
         EXPECT_EQ (idOf (infoW.cid), row.cid);
         EXPECT_EQ (infoW.cardinality, 0x7FFFFFFF);
         expectText (infoW.category, sizeof (infoW.category), row.category, "category (8-bit)");
-        expectText (infoW.name, std::size (infoW.name), "Prismora", "name (UTF-16)");
+        expectText (infoW.name, std::size (infoW.name), expected::name, "name (UTF-16)");
         EXPECT_EQ (infoW.classFlags, 0u);
         expectText (infoW.subCategories, sizeof (infoW.subCategories), "Fx", "subCategories (8-bit)");
-        expectText (infoW.vendor, std::size (infoW.vendor), "VELKOR-AUDIO", "vendor (UTF-16)");
-        expectText (infoW.version, std::size (infoW.version), "1.0.6", "version (UTF-16)");
+        expectText (infoW.vendor, std::size (infoW.vendor), expected::company, "vendor (UTF-16)");
+        expectText (infoW.version, std::size (infoW.version), expected::version, "version (UTF-16)");
         expectText (infoW.sdkVersion, std::size (infoW.sdkVersion), "VST 3.7.2", "sdkVersion (UTF-16)");
     }
 }
@@ -491,7 +490,7 @@ TEST_F (Vst3Module, CompatibleClassesHoldTheComponentIdentifier)
 // (without asking the server) instead of throwing into the host.
 TEST_F (Vst3Module, RefusedUpdateThreadStillGivesAWorkingComponent)
 {
-    const auto failThreadStarts = reinterpret_cast<void (*) (int)> (dlsym (module, "prismoraTestFailThreadStarts"));
+    const auto failThreadStarts = findTestHook<prismora::test::FailThreadStartsHook> (module, "prismoraTestFailThreadStarts");
     ASSERT_NE (failThreadStarts, nullptr);
 
     const auto madeBefore = constructed();
@@ -613,7 +612,7 @@ namespace
     protected:
         void SetUp() override
         {
-            module = openModule (updateAddressAt (prismora::test::closedLocalPort()));
+            module = openModule (prismora::test::refusedUpdateAddress());
             ASSERT_NE (module, nullptr);
 
             format.findAllTypesForFile (found, builtBundle().getFullPathName());
@@ -736,8 +735,8 @@ TEST_F (HostedState, SavedStateCarriesTheBankHeaderThenTheProcessorsBlob)
         { "bank byte size",          20, (uint32) (bankHeaderSize - 8 + chunkSize) },
         { "bank kind 'FBCh'",        24, 0x46424368 },
         { "bank version",            28, 2 },
-        { "plug-in code 'Gqkp'",     32, 0x47716B70 },
-        { "version code",            36, 0x10006 },
+        { "plug-in code",            32, expected::pluginCode },
+        { "version code",            36, expected::versionCode },
         { "chunk size",              wrapperHeaderSize + 156, (uint32) chunkSize },
     };
 

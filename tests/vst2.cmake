@@ -11,7 +11,8 @@ function(prismora_add_vst2_host_test name)
     add_executable(${name} ${ARGN})
     target_include_directories(${name} PRIVATE
         "${CMAKE_CURRENT_LIST_DIR}/support"
-        "${PROJECT_SOURCE_DIR}/formats/vst2sdk"
+        "${PROJECT_SOURCE_DIR}/formats/vst2sdk")
+    target_include_directories(${name} SYSTEM PRIVATE
         $<TARGET_PROPERTY:juce::juce_vst3_headers,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE
         PRISMORA_VST2_PATH="$<TARGET_FILE:Prismora_VST>"

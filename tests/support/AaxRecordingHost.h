@@ -337,10 +337,10 @@ namespace prismora::test::aax
         ACFCanUnloadNowFn canUnloadNow = nullptr;
         ACFGetSDKVersionFn getSdkVersion = nullptr;
 
-        void (*setUpdateAddress) (const char*) = nullptr;
-        void (*failThreadStarts) (int) = nullptr;
-        int (*processorsConstructed)() = nullptr;
-        int (*processorsDestroyed)() = nullptr;
+        SetUpdateAddressHook setUpdateAddress = nullptr;
+        FailThreadStartsHook failThreadStarts = nullptr;
+        CountHook processorsConstructed = nullptr;
+        CountHook processorsDestroyed = nullptr;
 
     private:
         Module()
@@ -356,10 +356,10 @@ namespace prismora::test::aax
             canUnloadNow      = symbol<ACFCanUnloadNowFn> ("ACFCanUnloadNow");
             getSdkVersion     = symbol<ACFGetSDKVersionFn> ("ACFGetSDKVersion");
 
-            setUpdateAddress      = symbol<void (*) (const char*)> ("prismoraTestSetUpdateAddress");
-            failThreadStarts      = symbol<void (*) (int)> ("prismoraTestFailThreadStarts");
-            processorsConstructed = symbol<int (*)()> ("prismoraTestProcessorsConstructed");
-            processorsDestroyed   = symbol<int (*)()> ("prismoraTestProcessorsDestroyed");
+            setUpdateAddress      = symbol<SetUpdateAddressHook> ("prismoraTestSetUpdateAddress");
+            failThreadStarts      = symbol<FailThreadStartsHook> ("prismoraTestFailThreadStarts");
+            processorsConstructed = symbol<CountHook> ("prismoraTestProcessorsConstructed");
+            processorsDestroyed   = symbol<CountHook> ("prismoraTestProcessorsDestroyed");
         }
 
         // Left loaded: the framework inside keeps process-wide state until exit.

@@ -2,6 +2,8 @@
 
 #include <TestHooks.h>
 
+#include "UpdateAddresses.h"
+
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #undef KeyPress   // an X event name that hides the framework's class
@@ -29,7 +31,7 @@ namespace
             XInitThreads();
             XSetErrorHandler (ignoreXError);
             // No update server here: checks fail at once against a closed port.
-            prismoraTestSetUpdateAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");
+            prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
             gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         }
 

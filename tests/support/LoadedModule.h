@@ -13,10 +13,9 @@
  #ifndef NOMINMAX
   #define NOMINMAX
  #endif
- #include <windows.h>
-#else
- #include <dlfcn.h>
 #endif
+
+#include "TestHookLookup.h"
 
 namespace prismora::test
 {
@@ -60,22 +59,11 @@ namespace prismora::test
         template <typename Fn>
         Fn symbol (const char* name) const
         {
-            if (handle == nullptr)
-                return nullptr;
-
-           #if defined (_WIN32)
-            return reinterpret_cast<Fn> (reinterpret_cast<void*> (::GetProcAddress (handle, name)));
-           #else
-            return reinterpret_cast<Fn> (::dlsym (handle, name));
-           #endif
+            return handle != nullptr ? findTestHook<Fn> (handle, name) : nullptr;
         }
 
     private:
-       #if defined (_WIN32)
-        HMODULE handle = nullptr;
-       #else
-        void* handle = nullptr;
-       #endif
+        ModuleHandle handle = nullptr;
         std::string error;
 
         LoadedModule (const LoadedModule&) = delete;

@@ -68,7 +68,7 @@ namespace prismora::test
 
     std::string LocalHttpServer::address() const
     {
-        return "http://127.0.0.1:" + std::to_string (listeningPort);
+        return localOrigin (listeningPort);
     }
 
     bool LocalHttpServer::waitForConnections (size_t count, std::chrono::milliseconds timeout)

@@ -5,6 +5,8 @@
 // in one of a few ways (a status, nothing at all, or a status line followed
 // by a body that never comes). One thread serves all connections.
 
+#include "UpdateAddresses.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,15 +20,6 @@
 
 namespace prismora::test
 {
-    // A port on 127.0.0.1 that nothing listens on. It lies below the range
-    // the system hands out for bind(0), so no server of another test running
-    // at the same time can ever be given it (a port bound and released again
-    // could be, and would then receive this test's request).
-    inline int closedLocalPort()
-    {
-        return 1;
-    }
-
     class LocalHttpServer
     {
     public:

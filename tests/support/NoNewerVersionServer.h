@@ -6,6 +6,8 @@
 // Windows; there a refused connection to a closed local port gives the
 // processor the same answer.
 
+#include "UpdateAddresses.h"
+
 #include <string>
 
 #if ! defined (_WIN32)
@@ -21,14 +23,10 @@ namespace prismora::test
         std::string updateAddress() const
         {
            #if defined (_WIN32)
-            // Port 1: below every range handed out for bind(0), so nothing
-            // another test starts can be listening there.
-            const std::string root = "http://127.0.0.1:1";
+            return refusedUpdateAddress();
            #else
-            const std::string root = server.address();
+            return updateAddressAt (server.address());
            #endif
-
-            return root + "/prismora_update.php?v=1.0.6";
         }
 
     private:

@@ -4,7 +4,8 @@
 // does (the host then gets this same loaded module) and points its update
 // checks at a closed port on 127.0.0.1, so loading it never asks the network.
 
-#include "LocalHttpServer.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,11 +34,9 @@ namespace prismora::test
             return nullptr;
         }
 
-        using SetAddress = void (*) (const char*);
-
-        if (auto setAddress = reinterpret_cast<SetAddress> (dlsym (module, "prismoraTestSetUpdateAddress")))
+        if (auto setAddress = findTestHook<SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
         {
-            setAddress (("http://127.0.0.1:" + std::to_string (closedLocalPort()) + "/prismora_update.php?v=1.0.6").c_str());
+            setAddress (refusedUpdateAddress().c_str());
             return module;
         }
 

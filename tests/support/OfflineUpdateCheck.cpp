@@ -3,7 +3,7 @@
 
 #include <TestHooks.h>
 
-#include "LocalHttpServer.h"
+#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@ namespace
     public:
         void SetUp() override
         {
-            const auto address = "http://127.0.0.1:" + std::to_string (prismora::test::closedLocalPort())
-                               + "/prismora_update.php?v=1.0.6";
-            prismoraTestSetUpdateAddress (address.c_str());
+            prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
         }
 
         void TearDown() override { prismoraTestSetUpdateAddress (nullptr); }

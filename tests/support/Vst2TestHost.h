@@ -15,6 +15,7 @@ struct AEffect;
 }
 
 #include "LocalHttpServer.h"
+#include "TestHookLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -137,11 +138,11 @@ namespace prismora::vst2test
         Vst2::AEffect* create() const   { return main (&RecordingHost::callback); }
 
         template <typename Fn>
-        Fn hook (const char* name) const { return reinterpret_cast<Fn> (dlsym (handle, name)); }
+        Fn hook (const char* name) const { return test::findTestHook<Fn> (handle, name); }
 
-        int constructed() const { return hook<int (*)()> ("prismoraTestProcessorsConstructed")(); }
-        int destroyed() const   { return hook<int (*)()> ("prismoraTestProcessorsDestroyed")(); }
-        void failThreadStarts (int n) const { hook<void (*) (int)> ("prismoraTestFailThreadStarts") (n); }
+        int constructed() const { return hook<test::CountHook> ("prismoraTestProcessorsConstructed")(); }
+        int destroyed() const   { return hook<test::CountHook> ("prismoraTestProcessorsDestroyed")(); }
+        void failThreadStarts (int n) const { hook<test::FailThreadStartsHook> ("prismoraTestFailThreadStarts") (n); }
 
         void* handle = nullptr;
         Main main = nullptr;
@@ -160,8 +161,7 @@ namespace prismora::vst2test
             main = reinterpret_cast<Main> (dlsym (handle, "VSTPluginMain"));
 
             // The test build: keep every update check on this machine.
-            using SetAddress = void (*) (const char*);
-            auto setAddress = hook<SetAddress> ("prismoraTestSetUpdateAddress");
+            auto setAddress = hook<test::SetUpdateAddressHook> ("prismoraTestSetUpdateAddress");
 
             if (main == nullptr || setAddress == nullptr)
             {
@@ -169,8 +169,7 @@ namespace prismora::vst2test
                 std::abort();
             }
 
-            setAddress (("http://127.0.0.1:" + std::to_string (test::closedLocalPort())
-                         + "/prismora_update.php?v=1.0.6").c_str());
+            setAddress (test::refusedUpdateAddress().c_str());
         }
     };
 

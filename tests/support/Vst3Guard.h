@@ -8,6 +8,7 @@
 // share it (each loads the module its own way and hands in the factory).
 
 #include "DamagedStates.h"
+#include "ExpectedIdentity.h"
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -32,6 +33,7 @@
 namespace prismora::vst3guard::test
 {
     using namespace Steinberg;
+    namespace expected = prismora::test::expected;
     using damaged::Bytes;
     using damaged::Values;
 
@@ -113,8 +115,8 @@ namespace prismora::vst3guard::test
         bigEndian32 (b, (std::uint32_t) (bankHeaderSize - 8 + chunk.size()));
         bigEndian32 (b, kind);
         bigEndian32 (b, 2);
-        bigEndian32 (b, 0x47716B70);   // 'Gqkp'
-        bigEndian32 (b, 0x10006);
+        bigEndian32 (b, (std::uint32_t) expected::pluginCode);
+        bigEndian32 (b, (std::uint32_t) expected::versionCode);
         b.resize (bankChunkSizeAt, 0);
         bigEndian32 (b, (std::uint32_t) chunk.size());
         append (b, chunk);

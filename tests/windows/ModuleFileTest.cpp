@@ -2,15 +2,18 @@
 // (through GetFileVersionInfo / VerQueryValue), the export directory and the
 // DLLs it imports.
 
+#include "ExpectedIdentity.h"
 #include "Vst3Host.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 using prismora::wintest::windowsPath;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -37,6 +40,8 @@ namespace
     void PrintTo (const ModuleCase& c, std::ostream* os) { *os << c.label; }
 
     class BuiltModule : public ::testing::TestWithParam<ModuleCase> {};
+
+    std::wstring widened (const char* ascii) { return std::wstring (ascii, ascii + std::strlen (ascii)); }
 
     std::wstring queryString (const std::vector<char>& record, const wchar_t* key)
     {
@@ -65,8 +70,9 @@ TEST_P (BuiltModule, VersionRecordHoldsTheIdentity)
     ASSERT_TRUE (VerQueryValueW (record.data(), L"\\", reinterpret_cast<void**> (&fixed), &length));
     ASSERT_EQ (length, sizeof (VS_FIXEDFILEINFO));
     EXPECT_EQ (fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ (fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ (fixed->dwFileVersionLS, 0x00060000u);
+    // major.minor, then release.build
+    EXPECT_EQ (fixed->dwFileVersionMS, (DWORD) (expected::versionMajor << 16 | expected::versionMinor));
+    EXPECT_EQ (fixed->dwFileVersionLS, (DWORD) (expected::versionRelease << 16));
     EXPECT_EQ (fixed->dwProductVersionMS, 0u);
     EXPECT_EQ (fixed->dwProductVersionLS, 0u);
     EXPECT_EQ (fixed->dwFileFlagsMask, 0u);
@@ -83,12 +89,12 @@ TEST_P (BuiltModule, VersionRecordHoldsTheIdentity)
     EXPECT_EQ (translation[0], 0x0409);
     EXPECT_EQ (translation[1], 1252);
 
-    const struct { const wchar_t* key; const wchar_t* value; } strings[] {
-        { L"CompanyName",     L"VELKOR-AUDIO" },
-        { L"FileDescription", L"Prismora" },
-        { L"FileVersion",     L"1.0.6" },
-        { L"ProductName",     L"Prismora" },
-        { L"ProductVersion",  L"1.0.6" },
+    const struct { const wchar_t* key; std::wstring value; } strings[] {
+        { L"CompanyName",     widened (expected::company) },
+        { L"FileDescription", widened (expected::name) },
+        { L"FileVersion",     widened (expected::version) },
+        { L"ProductName",     widened (expected::name) },
+        { L"ProductVersion",  widened (expected::version) },
     };
 
     for (const auto& s : strings)

@@ -4,7 +4,9 @@
 #include <PrismoraAudioProcessor.h>
 #include <TestHooks.h>
 
+#include "ExpectedIdentity.h"
 #include "LoopbackServer.h"
+#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +37,12 @@ TEST_P (WindowsUpdateCheck, StatusDecidesTheFlag)
     const auto [status, newer] = GetParam();
     LoopbackServer server (status);
     ASSERT_GT (server.port, 0);
-    prismoraTestSetUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+    prismoraTestSetUpdateAddress (prismora::test::updateAddressAt (server.address()).c_str());
 
     PrismoraAudioProcessor processor;
     const auto request = server.request (10s);
 
-    EXPECT_EQ (request.substr (0, request.find ("\r\n")), "GET /prismora_update.php?v=1.0.6 HTTP/1.1");
+    EXPECT_EQ (request.substr (0, request.find ("\r\n")), "GET " + std::string (prismora::test::expected::updatePath) + " HTTP/1.1");
     EXPECT_EQ (checkAnswer (processor), newer);
 }
 
@@ -51,13 +53,7 @@ INSTANTIATE_TEST_SUITE_P (Statuses, WindowsUpdateCheck,
 TEST (WindowsUpdateCheckRefused, ClosedPortMeansNoNewerVersion)
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    int port = 0;
-    {
-        LoopbackServer closed (202);   // bound, then released
-        port = closed.port;
-    }
-
-    prismoraTestSetUpdateAddress (("http://127.0.0.1:" + std::to_string (port) + "/prismora_update.php?v=1.0.6").c_str());
+    prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str());
     PrismoraAudioProcessor processor;
     EXPECT_FALSE (checkAnswer (processor));
     prismoraTestSetUpdateAddress (nullptr);

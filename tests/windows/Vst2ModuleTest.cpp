@@ -2,6 +2,9 @@
 // VSTPluginMain with a recording host callback, and the effect record read
 // at its byte offsets, with no interface header in between.
 
+#include "ExpectedIdentity.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 #include "Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <vector>
 
 using prismora::wintest::windowsPath;
+namespace expected = prismora::test::expected;
 
 namespace
 {
@@ -61,10 +65,9 @@ namespace
             module = LoadLibraryW (windowsPath (PRISMORA_VST2_MODULE).c_str());
             ASSERT_NE (module, nullptr) << "LoadLibrary failed: " << GetLastError();
 
-            using SetAddress = void (*) (const char*);
-            auto setAddress = reinterpret_cast<SetAddress> (GetProcAddress (module, "prismoraTestSetUpdateAddress"));
+            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress");
             ASSERT_NE (setAddress, nullptr) << "the module is not a test build";
-            setAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");   // refused at once
+            setAddress (prismora::test::refusedUpdateAddress().c_str());   // refused at once
 
             entry = reinterpret_cast<EntryPoint> (GetProcAddress (module, "VSTPluginMain"));
             ASSERT_NE (entry, nullptr);
@@ -143,9 +146,11 @@ TEST_F (WindowsVst2Module, RecordBytesAsTheHostReadsThem)
     EXPECT_NE (field<void*> (effect, 96), nullptr);    // object
     EXPECT_EQ (field<void*> (effect, 104), nullptr);   // user
 
-    const std::array<std::uint8_t, 4> uniqueId { 0x70, 0x6B, 0x71, 0x47 };   // 'Gqkp', little-endian
+    const auto code = (std::uint32_t) expected::pluginCode;
+    const std::array<std::uint8_t, 4> uniqueId { (std::uint8_t) code, (std::uint8_t) (code >> 8),
+                                                 (std::uint8_t) (code >> 16), (std::uint8_t) (code >> 24) };   // little-endian
     EXPECT_TRUE (std::equal (uniqueId.begin(), uniqueId.end(), bytes.begin() + 112));
-    EXPECT_EQ (field<std::int32_t> (effect, 116), 0x10006);
+    EXPECT_EQ (field<std::int32_t> (effect, 116), expected::versionCode);
     EXPECT_NE (field<void*> (effect, 120), nullptr);   // processReplacing
     EXPECT_NE (field<void*> (effect, 128), nullptr);   // processDoubleReplacing
 
@@ -159,10 +164,10 @@ TEST_F (WindowsVst2Module, IdentityAnswers)
 {
     ASSERT_NO_FATAL_FAILURE (open());
 
-    EXPECT_EQ (text (effGetEffectName), "Prismora");
-    EXPECT_EQ (text (effGetProductString), "Prismora");
-    EXPECT_EQ (text (effGetVendorString), "VELKOR-AUDIO");
-    EXPECT_EQ (dispatch (effGetVendorVersion), 0x10006);
+    EXPECT_EQ (text (effGetEffectName), expected::name);
+    EXPECT_EQ (text (effGetProductString), expected::name);
+    EXPECT_EQ (text (effGetVendorString), expected::company);
+    EXPECT_EQ (dispatch (effGetVendorVersion), expected::versionCode);
     EXPECT_EQ (dispatch (effGetVstVersion), 2400);
 
     // The VST3 component's class identifier, in Windows GUID byte order.

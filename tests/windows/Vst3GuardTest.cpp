@@ -5,6 +5,8 @@
 
 #include "Vst3Host.h"
 #include "Vst3Guard.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +29,8 @@ namespace
             if (module == nullptr)
                 return;
 
-            if (auto setAddress = reinterpret_cast<void (*) (const char*)> (GetProcAddress (module, "prismoraTestSetUpdateAddress")))
-                setAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");   // refused at once
+            if (auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
+                setAddress (prismora::test::refusedUpdateAddress().c_str());
 
             if (auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory")))
                 factory = getFactory();

@@ -3,6 +3,9 @@
 // that are Windows' own (GUID byte order, COM result codes) and drives an
 // instance through connection, audio, state and an editor in a host window.
 
+#include "ExpectedIdentity.h"
+#include "TestHookLookup.h"
+#include "UpdateAddresses.h"
 #include "Vst3Host.h"
 
 #include <png.h>
@@ -62,11 +65,10 @@ namespace
             module = LoadLibraryW (windowsPath (PRISMORA_VST3_MODULE).c_str());
             ASSERT_NE (module, nullptr) << "LoadLibrary failed: " << GetLastError();
 
-            using SetAddress = void (*) (const char*);
-            auto setAddress = reinterpret_cast<SetAddress> (GetProcAddress (module, "prismoraTestSetUpdateAddress"));
+            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress");
             ASSERT_NE (setAddress, nullptr) << "the module is not a test build";
-            // Port 9 on loopback: refused at once, so instances never wait on a network.
-            setAddress ("http://127.0.0.1:9/prismora_update.php?v=1.0.6");
+            // Refused at once, so instances never wait on a network.
+            setAddress (prismora::test::refusedUpdateAddress().c_str());
 
             auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory"));
             ASSERT_NE (getFactory, nullptr);
@@ -251,7 +253,7 @@ TEST_F (WindowsVst3Module, EntryPointsAndFactoryInformation)
 
     PFactoryInfo info {};
     ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
-    EXPECT_EQ (text (info.vendor, sizeof (info.vendor)), "VELKOR-AUDIO");
+    EXPECT_EQ (text (info.vendor, sizeof (info.vendor)), prismora::test::expected::company);
     EXPECT_EQ (text (info.url, sizeof (info.url)).rfind ("https://", 0), 0u) << info.url;
     EXPECT_NE (text (info.email, sizeof (info.email)).find ('@'), std::string::npos) << info.email;
     EXPECT_EQ (info.flags, 0x10);
@@ -284,19 +286,19 @@ TEST_F (WindowsVst3Module, ClassDescriptionsCarryTheIdentifiersInWindowsGuidOrde
 
         EXPECT_EQ (basic.cardinality, 0x7FFFFFFF);
         EXPECT_EQ (text (basic.category, sizeof (basic.category)), expected[i].category);
-        EXPECT_EQ (text (basic.name, sizeof (basic.name)), "Prismora");
+        EXPECT_EQ (text (basic.name, sizeof (basic.name)), prismora::test::expected::name);
 
         EXPECT_EQ (info2.classFlags, 0u);
         EXPECT_EQ (text (info2.subCategories, sizeof (info2.subCategories)), "Fx");
-        EXPECT_EQ (text (info2.vendor, sizeof (info2.vendor)), "VELKOR-AUDIO");
-        EXPECT_EQ (text (info2.version, sizeof (info2.version)), "1.0.6");
+        EXPECT_EQ (text (info2.vendor, sizeof (info2.vendor)), prismora::test::expected::company);
+        EXPECT_EQ (text (info2.version, sizeof (info2.version)), prismora::test::expected::version);
         EXPECT_EQ (text (info2.sdkVersion, sizeof (info2.sdkVersion)).rfind ("VST 3.", 0), 0u);
 
         EXPECT_EQ (text (infoW.category, sizeof (infoW.category)), expected[i].category);
         EXPECT_EQ (text (infoW.subCategories, sizeof (infoW.subCategories)), "Fx");
-        EXPECT_EQ (text (infoW.name, std::size (infoW.name)), "Prismora");
-        EXPECT_EQ (text (infoW.vendor, std::size (infoW.vendor)), "VELKOR-AUDIO");
-        EXPECT_EQ (text (infoW.version, std::size (infoW.version)), "1.0.6");
+        EXPECT_EQ (text (infoW.name, std::size (infoW.name)), prismora::test::expected::name);
+        EXPECT_EQ (text (infoW.vendor, std::size (infoW.vendor)), prismora::test::expected::company);
+        EXPECT_EQ (text (infoW.version, std::size (infoW.version)), prismora::test::expected::version);
         EXPECT_EQ (text (infoW.sdkVersion, std::size (infoW.sdkVersion)), text (info2.sdkVersion, sizeof (info2.sdkVersion)));
     }
 }
@@ -363,8 +365,7 @@ TEST_F (WindowsVst3Module, ComponentNamesItsControllerAndOffersTheProcessorHolde
 // comes to life and answers.
 TEST_F (WindowsVst3Module, RefusedUpdateThreadStillGivesAWorkingComponent)
 {
-    using FailStarts = void (*) (int);
-    auto failThreadStarts = reinterpret_cast<FailStarts> (GetProcAddress (module, "prismoraTestFailThreadStarts"));
+    auto failThreadStarts = prismora::test::findTestHook<prismora::test::FailThreadStartsHook> (module, "prismoraTestFailThreadStarts");
     ASSERT_NE (failThreadStarts, nullptr);
     failThreadStarts (1);
 

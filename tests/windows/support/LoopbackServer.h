@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "UpdateAddresses.h"
+
 #include <chrono>
 #include <future>
 #include <string>
@@ -47,7 +49,7 @@ namespace prismora::wintest
             WSACleanup();
         }
 
-        std::string address() const { return "http://127.0.0.1:" + std::to_string (port); }
+        std::string address() const { return prismora::test::localOrigin (port); }
 
         // The request head, once one has come (empty after the time-out).
         std::string request (std::chrono::milliseconds timeout)

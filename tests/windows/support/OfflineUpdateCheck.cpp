@@ -3,6 +3,8 @@
 
 #include <TestHooks.h>
 
+#include "UpdateAddresses.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -10,7 +12,7 @@ namespace
     class OfflineUpdateCheck : public ::testing::Environment
     {
     public:
-        void SetUp() override    { prismoraTestSetUpdateAddress ("http://127.0.0.1:1/prismora_update.php?v=1.0.6"); }
+        void SetUp() override    { prismoraTestSetUpdateAddress (prismora::test::refusedUpdateAddress().c_str()); }
         void TearDown() override { prismoraTestSetUpdateAddress (nullptr); }
     };
 
