@@ -14,6 +14,12 @@ if(TARGET Prismora_VST)
         "${_prismora_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
         PROPERTIES COMPILE_DEFINITIONS "VSTPluginMain=prismoraFrameworkVSTPluginMain")
 
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES ".*BSD")
+        # The framework also exports the older entry name "main", which calls
+        # its own entry directly: point it at ours, so no host gets around the front.
+        target_link_options(Prismora_VST PRIVATE "LINKER:--defsym=main=VSTPluginMain")
+    endif()
+
     if(WIN32)
         # The framework marks its entry for export, and the linker honours that
         # beside Vst2Exports.def: unmarked, only our VSTPluginMain is exported.

@@ -147,6 +147,22 @@ TEST_P (Vst2NullPointer, AnswersZeroAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P (Rows, Vst2NullPointer, ::testing::ValuesIn (vst2null::rows()),
                           [] (const auto& info) { return rowName (info.param.name); });
 
+// Older hosts look the entry up by the name "main": it must reach the same front.
+TEST (Vst2NullPointerEntry, TheOlderEntryNameGivesTheSameAnswers)
+{
+    auto& module = Module::get();
+    const auto olderMain = module.hook<Module::Main> ("main");
+    ASSERT_NE (olderMain, nullptr);
+
+    auto* effect = olderMain (&RecordingHost::callback);
+    ASSERT_NE (effect, nullptr);
+
+    for (const auto opcode : { effCanDo, effGetChunk, effEditGetRect, effGetInputProperties })
+        EXPECT_EQ (effect->dispatcher (effect, opcode, 0, 0, nullptr, 0.0f), 0) << opcode;
+
+    EXPECT_EQ (effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f), 1);
+}
+
 //==============================================================================
 // A null pointer is a valid request where the interface says so; these keep
 // their answers (the existing dispatcher tests pin the rest).
