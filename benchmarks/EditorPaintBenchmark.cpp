@@ -1,5 +1,6 @@
 #include <PrismoraAudioProcessor.h>
 #include <PrismoraAudioProcessorEditor.h>
+#include <DisplayLanguage.h>
 #include <TestHooks.h>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,41 @@ static void BM_EditorFullPaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// Choosing the default face for a Japanese desktop on Linux, where the face
+// named for Windows is missing: the first choice in a process checks the
+// installed faces' glyphs; later editors reuse it. The last case checks every
+// installed face (text that none draws), the cost on a machine without a
+// known Japanese face.
+static void BM_JapaneseTypefaceFirstChoice (benchmark::State& state)
+{
+    const juce::String sample (juce::CharPointer_UTF8 ("Prismoraについて サウンドデザイン 開発（株）販売 はい いいえ Version:1.0.6"));
+    int round = 0;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (prismora::typefaceToSetFor ("ja-JP", sample + juce::String (++round)));
+}
+BENCHMARK (BM_JapaneseTypefaceFirstChoice)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+static void BM_JapaneseTypefaceLaterEditors (benchmark::State& state)
+{
+    const juce::String sample (juce::CharPointer_UTF8 ("Prismoraについて サウンドデザイン 開発（株）販売 はい いいえ Version:1.0.6"));
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (prismora::typefaceToSetFor ("ja-JP", sample));
+}
+BENCHMARK (BM_JapaneseTypefaceLaterEditors)->Unit (benchmark::kMicrosecond)->UseRealTime();
+
+static void BM_TypefaceSearchOfEveryInstalledFace (benchmark::State& state)
+{
+    int round = 0;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (prismora::typefaceToSetFor ("ja-JP", juce::String::charToString ((juce::juce_wchar) 0x10fffd) + juce::String (++round)));
+
+    state.counters["installed_faces"] = (double) juce::Font::findAllTypefaceNames().size();
+}
+BENCHMARK (BM_TypefaceSearchOfEveryInstalledFace)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {

@@ -3,45 +3,69 @@
 
 #include <PrismoraIdentity.h>
 
-namespace
+PrismoraAudioProcessorEditor::AboutTexts PrismoraAudioProcessorEditor::makeAboutTexts (bool japanese)
 {
-    struct AboutTexts
+    const juce::String name (PRISMORA_NAME);
+    const juce::String copyright = juce::CharPointer_UTF8 ("Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
+
+    juce::StringArray lines;
+    lines.add (juce::String ("Version:") + PRISMORA_VERSION_STRING);
+    lines.add ({});
+
+    if (japanese)
     {
-        juce::String title, text;
-    };
-
-    AboutTexts makeAboutTexts (bool japanese)
-    {
-        const juce::String name (PRISMORA_NAME);
-        const juce::String copyright = juce::CharPointer_UTF8 ("Copyright © 2026 VELKOR-AUDIO. All rights reserved.");
-
-        juce::StringArray lines;
-        lines.add (juce::String ("Version:") + PRISMORA_VERSION_STRING);
-        lines.add ({});
-
-        if (japanese)
-        {
-            lines.add (juce::CharPointer_UTF8 ("サウンドデザイン : トビン・アークウェル"));
-            lines.add (juce::CharPointer_UTF8 ("UIデザイン : メラヴォーン"));
-            lines.add (juce::CharPointer_UTF8 ("開発 : VELKOR-AUDIO（ヴェルコール・オーディオ）"));
-            lines.add (juce::CharPointer_UTF8 ("販売 : （株）ブレンウィック"));
-        }
-        else
-        {
-            lines.add ("Sound design : Tobin Arkwell");
-            lines.add ("UI Design : MERAVONE");
-            lines.add ("Development : VELKOR-AUDIO");
-            lines.add ("Distribute : Brenwick Corp.");
-        }
-
-        lines.add ({});
-        lines.add (copyright);
-
-        const auto title = japanese ? name + juce::String (juce::CharPointer_UTF8 ("について"))
-                                    : "About " + name;
-
-        return { title, lines.joinIntoString ("\n") };
+        lines.add (juce::CharPointer_UTF8 ("サウンドデザイン : トビン・アークウェル"));
+        lines.add (juce::CharPointer_UTF8 ("UIデザイン : メラヴォーン"));
+        lines.add (juce::CharPointer_UTF8 ("開発 : VELKOR-AUDIO（ヴェルコール・オーディオ）"));
+        lines.add (juce::CharPointer_UTF8 ("販売 : （株）ブレンウィック"));
     }
+    else
+    {
+        lines.add ("Sound design : Tobin Arkwell");
+        lines.add ("UI Design : MERAVONE");
+        lines.add ("Development : VELKOR-AUDIO");
+        lines.add ("Distribute : Brenwick Corp.");
+    }
+
+    lines.add ({});
+    lines.add (copyright);
+
+    const auto title = japanese ? name + juce::String (juce::CharPointer_UTF8 ("について"))
+                                : "About " + name;
+
+    return { title, lines.joinIntoString ("\n") };
+}
+
+PrismoraAudioProcessorEditor::UpdateTexts PrismoraAudioProcessorEditor::makeUpdateTexts (bool japanese)
+{
+    const juce::String name (PRISMORA_NAME);
+
+    if (japanese)
+        return { juce::String (juce::CharPointer_UTF8 ("新しいバージョンの")) + name + juce::String (juce::CharPointer_UTF8 ("がリリースされています")),
+                 juce::CharPointer_UTF8 ("Webサイトから新しいバージョンを入手しますか？ "),
+                 juce::CharPointer_UTF8 ("はい"),
+                 juce::CharPointer_UTF8 ("いいえ") };
+
+    return { "New " + name + " is released",
+             "Do you want to get the new version ? ",
+             "Yes, open the webpage",
+             "No, check later" };
+}
+
+juce::String PrismoraAudioProcessorEditor::everythingTheDialogsDraw (const juce::String& language)
+{
+    const bool japanese = language.startsWith ("ja");
+    const auto about = makeAboutTexts (japanese);
+    const auto update = makeUpdateTexts (japanese);
+    juce::String all;
+    all << about.title << about.text << update.title << update.message
+        << update.yesButton << update.noButton << "  OK  ";
+
+    // Printable ASCII as well: the parameter warning shows parameter IDs.
+    for (juce::juce_wchar c = 0x21; c < 0x7f; ++c)
+        all += juce::String::charToString (c);
+
+    return all;
 }
 
 void PrismoraAudioProcessorEditor::showInfoDialog()
@@ -55,29 +79,10 @@ void PrismoraAudioProcessorEditor::showInfoDialog()
         return;
     }
 
-    const juce::String name (PRISMORA_NAME);
-    juce::String title, message, yes, no;
-
-    if (japanese)
-    {
-        title = juce::String (juce::CharPointer_UTF8 ("新しいバージョンの"))
-                  + name
-                  + juce::String (juce::CharPointer_UTF8 ("がリリースされています"));
-        message = juce::CharPointer_UTF8 ("Webサイトから新しいバージョンを入手しますか？ ");
-        yes = juce::CharPointer_UTF8 ("はい");
-        no = juce::CharPointer_UTF8 ("いいえ");
-    }
-    else
-    {
-        title = "New " + name + " is released";
-        message = "Do you want to get the new version ? ";
-        yes = "Yes, open the webpage";
-        no = "No, check later";
-    }
-
-    updateWindow = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, nullptr);
-    updateWindow->addButton (yes, 1, juce::KeyPress(), juce::KeyPress());
-    updateWindow->addButton (no, 2, juce::KeyPress(), juce::KeyPress());
+    const auto update = makeUpdateTexts (japanese);
+    updateWindow = std::make_unique<juce::AlertWindow> (update.title, update.message, juce::MessageBoxIconType::WarningIcon, nullptr);
+    updateWindow->addButton (update.yesButton, 1, juce::KeyPress(), juce::KeyPress());
+    updateWindow->addButton (update.noButton, 2, juce::KeyPress(), juce::KeyPress());
 
     // The callback may come after the editor has gone (closing it ends the
     // dialog with 0): it must then touch nothing.

@@ -8,7 +8,8 @@ PrismoraAudioProcessorEditor::PrismoraAudioProcessorEditor (PrismoraAudioProcess
 {
     // The default look-and-feel is shared by the whole module, so this also
     // reaches the dialogs; it is set again by every editor and never undone.
-    const auto typeface = prismora::defaultTypefaceFor (prismora::displayLanguage());
+    const auto language = prismora::displayLanguage();
+    const auto typeface = prismora::typefaceToSetFor (language, everythingTheDialogsDraw (language));
 
     if (typeface.isNotEmpty())
         juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);

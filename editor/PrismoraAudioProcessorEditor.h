@@ -40,6 +40,13 @@ private:
     void drawValueReadout (juce::Graphics&, int x, double value);
     void drawReadoutCharacter (juce::Graphics&, int x, char c);
 
+    struct AboutTexts    { juce::String title, text; };
+    struct UpdateTexts   { juce::String title, message, yesButton, noButton; };
+
+    static AboutTexts makeAboutTexts (bool japanese);
+    static UpdateTexts makeUpdateTexts (bool japanese);
+    static juce::String everythingTheDialogsDraw (const juce::String& language);
+
     void showInfoDialog();
     void showAboutBox (const juce::String& title, const juce::String& text);
     void onUpdateDialogClosed (int result, const juce::String& aboutTitle, const juce::String& aboutText);

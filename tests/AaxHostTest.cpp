@@ -1,19 +1,24 @@
 // The built AAX module driven through its exports by a recording host.
 
 #include "AaxRecordingHost.h"
-#include "LocalHttpServer.h"
+#include "NoNewerVersionServer.h"
+
+#if ! defined (_WIN32)
+ #include "LocalHttpServer.h"
+#endif
 
 #include <PrismoraIdentity.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
 using namespace prismora::test::aax;
-using prismora::test::LocalHttpServer;
+using prismora::test::NoNewerVersionServer;
 
 namespace
 {
@@ -97,11 +102,11 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_NE (module.handle, nullptr) << ::dlerror();
+            ASSERT_TRUE (module.isLoaded()) << module.loadError();
             ASSERT_NE (module.setUpdateAddress, nullptr) << "built without the test hooks";
 
             // Every temporary processor asks a quick local server, not the internet.
-            module.setUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+            module.setUpdateAddress (server.updateAddress().c_str());
             module.failThreadStarts (0);
         }
 
@@ -112,7 +117,7 @@ namespace
         }
 
         Module& module = Module::get();
-        LocalHttpServer server { LocalHttpServer::Mode::answer, 404 };
+        NoNewerVersionServer server;
         RecordingHost host;
     };
 }
@@ -120,7 +125,13 @@ namespace
 //==============================================================================
 TEST_F (AaxHost, ModuleLivesInABundleFolder)
 {
-    EXPECT_NE (std::string (PRISMORA_AAX_MODULE).find ("/Prismora.aaxplugin/Contents/"), std::string::npos);
+   #if defined (_WIN32)
+    const std::string where = "/Prismora.aaxplugin/Contents/x64/Prismora.aaxplugin";
+   #else
+    const std::string where = "/Prismora.aaxplugin/Contents/";
+   #endif
+
+    EXPECT_NE (std::string (PRISMORA_AAX_MODULE).find (where), std::string::npos) << PRISMORA_AAX_MODULE;
     EXPECT_EQ (identifier.substr (identifier.rfind ('.')), ".Prismora");
 }
 
@@ -282,8 +293,12 @@ TEST_F (AaxHost, FixedAnswersOfTheOtherExports)
     EXPECT_EQ (module.canUnloadNow (&host), 0);
 }
 
+// The silent server is the POSIX one: this case runs on Linux only.
+#if ! defined (_WIN32)
 TEST_F (AaxHost, RegistrationWaitsForTheTemporaryProcessorsUpdateRequest)
 {
+    using prismora::test::LocalHttpServer;
+
     // A server that accepts and never answers: the request ends only at the
     // framework's 3 s time-out, and registration must not return before.
     LocalHttpServer silent (LocalHttpServer::Mode::silent);
@@ -300,3 +315,4 @@ TEST_F (AaxHost, RegistrationWaitsForTheTemporaryProcessorsUpdateRequest)
     EXPECT_GE (took, std::chrono::milliseconds (2900));
     EXPECT_TRUE (silent.waitForClientClose (1, std::chrono::seconds (2)));
 }
+#endif

@@ -2,7 +2,7 @@
 // the host: audio through the native process procedure, and the editor.
 
 #include "AaxRecordingHost.h"
-#include "LocalHttpServer.h"
+#include "NoNewerVersionServer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 
 using namespace prismora::test::aax;
-using prismora::test::LocalHttpServer;
+using prismora::test::NoNewerVersionServer;
 
 namespace
 {
@@ -153,8 +153,8 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_NE (module.handle, nullptr) << ::dlerror();
-            module.setUpdateAddress ((server.address() + "/prismora_update.php?v=1.0.6").c_str());
+            ASSERT_TRUE (module.isLoaded()) << module.loadError();
+            module.setUpdateAddress (server.updateAddress().c_str());
             module.failThreadStarts (0);
 
             Unknown* definition = nullptr;
@@ -163,7 +163,7 @@ namespace
         }
 
         Module& module = Module::get();
-        LocalHttpServer server { LocalHttpServer::Mode::answer, 404 };
+        NoNewerVersionServer server;
         RecordingHost host;
         RecordingEffect* effect = nullptr;
     };

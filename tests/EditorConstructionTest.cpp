@@ -148,8 +148,8 @@ TEST (EditorConstruction, EditorSetsTheTypefaceOnTheSharedLookAndFeel)
         EXPECT_EQ (resolvedName(), untouched) << language;
     }
 
-    // "Meiryo UI" is no font of this machine, so the framework resolves it to
-    // no family at all: the setting has reached the shared look-and-feel.
+    // "Meiryo UI" is no font of this machine: an installed Japanese face
+    // takes its place, and the setting has reached the shared look-and-feel.
     prismoraTestSetDisplayLanguage ("ja-JP");
     {
         EditorHarness h;
@@ -157,6 +157,7 @@ TEST (EditorConstruction, EditorSetsTheTypefaceOnTheSharedLookAndFeel)
     }
     const auto afterJapanese = resolvedName();
     EXPECT_NE (afterJapanese, untouched);
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (afterJapanese)) << afterJapanese;
 
     // A later English editor leaves it as it is.
     prismoraTestSetDisplayLanguage ("en-US");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 using namespace editortest;
 
@@ -275,37 +276,90 @@ INSTANTIATE_TEST_SUITE_P (Languages, EditorDialogs,
                                              Language { "JA-JP", false }, Language { "jp", false }, Language { "zh-CN", false }),
                           [] (const auto& info) { auto name = juce::String (info.param.tag).replace ("-", "_"); return (name.isEmpty() ? juce::String ("empty") : name).toStdString(); });
 
-TEST (EditorDialogSystemLanguage, FollowsTheSystemsAnswer)
+// Without the test hook the desktop's language settings decide.
+TEST (EditorDialogSystemLanguage, FollowsTheDesktopsLanguage)
 {
-    // Without an override the framework's own answer decides.
     prismoraTestSetDisplayLanguage (nullptr);
-    const bool japanese = juce::SystemStats::getDisplayLanguage().startsWith ("ja");
 
-    EditorHarness h;
-    h.openEditor();
-    h.logoButton().triggerClick();
-    pump (20);
-    auto alerts = visibleAlertWindows();
-    ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (readAlert (*alerts[0]).title, aboutTitle (japanese));
-    h.closeEditor();
+    const struct { const char* language; const char* lcAll; const char* lang; bool japanese; } rows[] {
+        { nullptr, nullptr, "ja_JP.UTF-8", true },
+        { "ja:en", nullptr, "en_US.UTF-8", true },
+        { nullptr, "C", "ja_JP.UTF-8", false },
+        { nullptr, nullptr, "en_US.UTF-8", false },
+        { nullptr, nullptr, "zh_CN.UTF-8", false },
+        { nullptr, nullptr, nullptr, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.lang != nullptr ? row.lang : "LANG unset");
+        ScopedLocaleEnvironment environment (row.language, row.lcAll, nullptr, row.lang);
+
+        EditorHarness h;
+        h.openEditor();
+        h.logoButton().triggerClick();
+        pump (20);
+        auto alerts = visibleAlertWindows();
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (readAlert (*alerts[0]).title, aboutTitle (row.japanese));
+        EXPECT_EQ (readAlert (*alerts[0]).message, aboutText (row.japanese));
+        h.closeEditor();
+        pump (50);
+    }
+
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ({});
 }
 
-// Snapshots of both dialogs in both languages, for a person to look at. The
-// Windows fonts the editor names are not on this machine: Japanese is shown
-// with the IPA Gothic font in their place.
+namespace
+{
+    // Text ink in a dialog's snapshot: in its text area above the buttons,
+    // and on each button.
+    struct DialogInk
+    {
+        int textArea = 0;
+        std::vector<int> buttons;
+    };
+
+    DialogInk inkOf (juce::AlertWindow& alert, const juce::Image& shot)
+    {
+        DialogInk ink;
+        int buttonsTop = shot.getHeight();
+
+        for (auto* child : alert.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                buttonsTop = juce::jmin (buttonsTop, button->getY());
+                ink.buttons.push_back (inkPixels (shot, button->getBounds().reduced (4), button->findColour (juce::TextButton::buttonColourId)));
+            }
+
+        // Clear of the window's outline.
+        const juce::Rectangle<int> textArea { 4, 4, shot.getWidth() - 8, buttonsTop - 8 };
+        ink.textArea = inkPixels (shot, textArea, alert.findColour (juce::AlertWindow::backgroundColourId));
+        return ink;
+    }
+}
+
+// Both dialogs as a user sees them, with only the desktop's language set:
+// the editor alone chooses the face. Snapshots are kept for a person to look
+// at; the Japanese ones must carry about as much text ink as the English.
 TEST (EditorDialogPictures, BothDialogsInBothLanguages)
 {
+    prismoraTestSetDisplayLanguage (nullptr);
     auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+    lf.setDefaultSansSerifTypefaceName ({});   // as in a freshly loaded module
 
-    for (const char* language : { "en-US", "ja-JP" })
+    std::map<std::string, DialogInk> inks;
+
+    // English first: its editor leaves the framework's face.
+    for (const char* locale : { "en_US.UTF-8", "ja_JP.UTF-8" })
     {
-        SCOPED_TRACE (language);
-        prismoraTestSetDisplayLanguage (language);
+        SCOPED_TRACE (locale);
+        const bool japanese = juce::String (locale).startsWith ("ja");
+        ScopedLocaleEnvironment environment (nullptr, nullptr, nullptr, locale);
+
         EditorHarness h;
         h.openEditor();
         h.showOnDesktop();
-        lf.setDefaultSansSerifTypefaceName (juce::String (language).startsWith ("ja") ? "IPAGothic" : "");
 
         for (bool newer : { true, false })
         {
@@ -314,23 +368,32 @@ TEST (EditorDialogPictures, BothDialogsInBothLanguages)
             pump (30);
             auto alerts = visibleAlertWindows();
             ASSERT_EQ (alerts.size(), 1u);
+
+            const auto contents = readAlert (*alerts[0]);
+            EXPECT_EQ (contents.title == aboutTitle (japanese), ! newer);
+
+            const auto name = std::string (newer ? "dialog-new-version-" : "dialog-about-") + (japanese ? "ja-JP" : "en-US");
             auto shot = alerts[0]->createComponentSnapshot (alerts[0]->getLocalBounds());
-            saveArtefact (shot, juce::String (newer ? "dialog-new-version-" : "dialog-about-") + language);
+            saveArtefact (shot, name);
+            inks[name] = inkOf (*alerts[0], shot);
 
-            // Text was drawn: the window holds dark pixels on its light ground.
-            int dark = 0;
+            // Every button shows its label.
+            for (size_t i = 0; i < inks[name].buttons.size(); ++i)
+                EXPECT_GT (inks[name].buttons[i], 15) << name << ", button " << i;
 
-            for (int y = 0; y < shot.getHeight(); ++y)
-                for (int x = 0; x < shot.getWidth(); ++x)
-                    dark += shot.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
-
-            EXPECT_GT (dark, 200);
             static_cast<juce::Component*> (alerts[0])->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
             pump (60);
             dismissAllAlerts();
         }
     }
 
-    prismoraTestSetDisplayLanguage (nullptr);
+    for (const char* dialog : { "dialog-about-", "dialog-new-version-" })
+    {
+        const auto english = inks[dialog + std::string ("en-US")].textArea;
+        const auto japanese = inks[dialog + std::string ("ja-JP")].textArea;
+        EXPECT_GT (english, 500) << dialog;
+        EXPECT_GT (japanese, english / 2) << dialog << ": Japanese " << japanese << ", English " << english;
+    }
+
     lf.setDefaultSansSerifTypefaceName ({});
 }

@@ -5,6 +5,7 @@ prismora_add_test(editor_tests
     "${CMAKE_CURRENT_LIST_DIR}/EditorBindingTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorRenderingTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorDialogTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/DisplayLanguageTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorImagesTest.cpp")
 find_package(X11 REQUIRED)
 target_link_libraries(editor_tests PRIVATE X11::X11)

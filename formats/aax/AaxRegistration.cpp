@@ -242,3 +242,18 @@ PRISMORA_AAX_EXPORT Result ACFGetSDKVersion (std::uint64_t* version)
     *version = sdkVersion;
     return results::success;
 }
+
+#if defined (_WIN32)
+// The framework registers its window classes and finds its own file through
+// the module handle; inside a host's process it must be this module's, not
+// the host program's.
+extern "C" int __stdcall DllMain (void* instance, unsigned long reason, void*)
+{
+    constexpr unsigned long processAttach = 1;   // DLL_PROCESS_ATTACH
+
+    if (reason == processAttach)
+        juce::Process::setCurrentModuleInstanceHandle (instance);
+
+    return 1;
+}
+#endif

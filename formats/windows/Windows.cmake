@@ -34,6 +34,8 @@ endfunction()
 
 prismora_windows_module(Prismora_VST3 "${CMAKE_CURRENT_LIST_DIR}/Vst3Exports.def")
 prismora_windows_module(Prismora_VST "${CMAKE_CURRENT_LIST_DIR}/Vst2Exports.def")
+# The AAX stand-in's export table names it "Prismora.aaxdll".
+prismora_windows_module(Prismora_AAX "${CMAKE_CURRENT_LIST_DIR}/AaxExports.def")
 
 option(PRISMORA_BUILD_WINDOWS_TESTS "Build the Windows tests (run under Wine)" OFF)
 if(PRISMORA_BUILD_WINDOWS_TESTS)

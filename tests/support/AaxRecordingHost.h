@@ -6,6 +6,8 @@
 
 #include <AaxInterface.h>
 
+#include "LoadedModule.h"
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -13,8 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <dlfcn.h>
 
 namespace prismora::test::aax
 {
@@ -323,10 +323,12 @@ namespace prismora::test::aax
         template <typename Fn>
         Fn symbol (const char* name) const
         {
-            return reinterpret_cast<Fn> (::dlsym (handle, name));
+            return loaded.symbol<Fn> (name);
         }
 
-        void* handle = nullptr;
+        bool isLoaded() const noexcept               { return loaded.isLoaded(); }
+        const std::string& loadError() const noexcept { return loaded.loadError(); }
+
         ACFStartupFn startup = nullptr;
         ACFShutdownFn shutdown = nullptr;
         ACFRegisterPluginFn registerPlugin = nullptr;
@@ -343,9 +345,7 @@ namespace prismora::test::aax
     private:
         Module()
         {
-            handle = ::dlopen (PRISMORA_AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
-
-            if (handle == nullptr)
+            if (! loaded.isLoaded())
                 return;
 
             startup           = symbol<ACFStartupFn> ("ACFStartup");
@@ -363,5 +363,6 @@ namespace prismora::test::aax
         }
 
         // Left loaded: the framework inside keeps process-wide state until exit.
+        const LoadedModule loaded { PRISMORA_AAX_MODULE };
     };
 }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #undef KeyPress   // an X event name that hides the framework's class
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -230,6 +231,46 @@ namespace editortest
             for (auto* alert : visibleAlertWindows())
                 alert->setVisible (false);
         }
+    }
+
+    ScopedLocaleEnvironment::ScopedLocaleEnvironment (const char* language, const char* lcAll, const char* lcMessages, const char* lang)
+    {
+        const std::pair<const char*, const char*> settings[] { { "LANGUAGE", language }, { "LC_ALL", lcAll },
+                                                               { "LC_MESSAGES", lcMessages }, { "LANG", lang } };
+
+        for (const auto& [name, value] : settings)
+        {
+            const char* old = std::getenv (name);
+            saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        }
+    }
+
+    ScopedLocaleEnvironment::~ScopedLocaleEnvironment()
+    {
+        for (const auto& [name, value] : saved)
+        {
+            if (value)
+                setenv (name.c_str(), value->c_str(), 1);
+            else
+                unsetenv (name.c_str());
+        }
+    }
+
+    int inkPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+    {
+        area = area.getIntersection (image.getBounds());
+        int ink = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink += std::abs (image.getPixelAt (x, y).getBrightness() - ground.getBrightness()) > 0.3f ? 1 : 0;
+
+        return ink;
     }
 
     juce::File artefactFolder()

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,19 @@ namespace editortest
 
     // Closes every alert window left open by a test.
     void dismissAllAlerts();
+
+    // Sets LANGUAGE, LC_ALL, LC_MESSAGES and LANG for its lifetime (null
+    // unsets one) and puts back what was there.
+    struct ScopedLocaleEnvironment
+    {
+        ScopedLocaleEnvironment (const char* language, const char* lcAll, const char* lcMessages, const char* lang);
+        ~ScopedLocaleEnvironment();
+
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    };
+
+    // Pixels within `area` that stand out from `ground`: the ink of text.
+    int inkPixels (const juce::Image&, juce::Rectangle<int> area, juce::Colour ground);
 
     juce::File artefactFolder();
     void saveArtefact (const juce::Image&, const juce::String& name);

@@ -1,5 +1,6 @@
 // What Windows itself reads from each built module: the version record
-// (through GetFileVersionInfo / VerQueryValue) and the export directory.
+// (through GetFileVersionInfo / VerQueryValue), the export directory and the
+// DLLs it imports.
 
 #include "Vst3Host.h"
 
@@ -7,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 using prismora::wintest::windowsPath;
 
@@ -17,12 +19,18 @@ namespace
         const char* label;
         const char* path;
         std::set<std::string> exports;
+        const char* exportName = "Prismora.dll";   // the module's name in its export table
     };
 
     const ModuleCase modules[] {
         { "VST3", PRISMORA_VST3_MODULE, { "GetPluginFactory", "InitDll", "ExitDll" } },
        #ifdef PRISMORA_VST2_MODULE
         { "VST2", PRISMORA_VST2_MODULE, { "VSTPluginMain" } },
+       #endif
+       #ifdef PRISMORA_AAX_MODULE
+        { "AAX", PRISMORA_AAX_MODULE, { "ACFStartup", "ACFShutdown", "ACFRegisterPlugin", "ACFRegisterComponent",
+                                        "ACFGetClassFactory", "ACFCanUnloadNow", "ACFGetSDKVersion" },
+          "Prismora.aaxdll" },
        #endif
     };
 
@@ -105,7 +113,7 @@ TEST_P (BuiltModule, ExportDirectoryNamesTheModuleAndItsEntryPoints)
     ASSERT_NE (entry.VirtualAddress, 0u);
     const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*> (base + entry.VirtualAddress);
 
-    EXPECT_STREQ (reinterpret_cast<const char*> (base + directory->Name), "Prismora.dll");
+    EXPECT_STREQ (reinterpret_cast<const char*> (base + directory->Name), GetParam().exportName);
 
     // The test build adds its controls, all named prismoraTest...; the
     // product build has none.
@@ -125,6 +133,42 @@ TEST_P (BuiltModule, ExportDirectoryNamesTheModuleAndItsEntryPoints)
     EXPECT_EQ (directory->NumberOfFunctions, directory->NumberOfNames);   // nothing by ordinal alone
 
     FreeLibrary (module);
+}
+
+TEST_P (BuiltModule, ImportsOnlyWindowsOwnLibraries)
+{
+    // A host machine has Windows' own DLLs and nothing of the build's
+    // toolchain (libstdc++, libgcc, winpthread): each import must be found
+    // in the system folder.
+    const auto module = LoadLibraryExW (windowsPath (GetParam().path).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE (module, nullptr) << GetLastError();
+
+    const auto* base = reinterpret_cast<const BYTE*> (module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*> (base + reinterpret_cast<const IMAGE_DOS_HEADER*> (base)->e_lfanew);
+    std::vector<std::string> imported;
+
+    const auto& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress != 0)
+        for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*> (base + imports.VirtualAddress); d->Name != 0; ++d)
+            imported.emplace_back (reinterpret_cast<const char*> (base + d->Name));
+
+    const auto& delayed = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
+    if (delayed.VirtualAddress != 0)
+        for (auto* d = reinterpret_cast<const IMAGE_DELAYLOAD_DESCRIPTOR*> (base + delayed.VirtualAddress); d->DllNameRVA != 0; ++d)
+            imported.emplace_back (reinterpret_cast<const char*> (base + d->DllNameRVA));
+
+    FreeLibrary (module);
+
+    EXPECT_FALSE (imported.empty());
+
+    wchar_t systemFolder[MAX_PATH] {};
+    ASSERT_GT (GetSystemDirectoryW (systemFolder, MAX_PATH), 0u);
+
+    for (const auto& name : imported)
+    {
+        const auto path = std::wstring (systemFolder) + L"\\" + std::wstring (name.begin(), name.end());
+        EXPECT_NE (GetFileAttributesW (path.c_str()), INVALID_FILE_ATTRIBUTES) << name << " is not one of Windows' own";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Windows, BuiltModule, ::testing::ValuesIn (modules),
