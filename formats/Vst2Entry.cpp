@@ -1,26 +1,36 @@
-// The VST2 export on Linux: the framework's entry, with one guard around the
-// host's effClose.
+// The VST2 export: the framework's entry, with our dispatcher in front of the
+// framework's one. Everything passes straight through, except:
 //
-// The framework's Linux VST2 layer runs its own message thread, and stops it
-// while a host call that touches the editor runs on the host's thread. An
-// open editor holds that stop too. When a host closes an instance with the
-// editor still open, the framework deletes the editor on the host's thread,
-// and releasing the editor's hold restarts the message thread while the
-// editor's window is still being taken down: a repaint due on that window
-// can then crash the host. Holding the same stop for the whole close, as the
-// framework does for its editor calls, keeps the teardown on one thread.
-//
-// Everything else passes straight through to the framework's dispatcher.
+// - Host calls that carry a null where the framework follows a pointer
+//   without looking (a text buffer, a chunk address, pin properties, the
+//   capability text, speaker arrangements, the editor's window) answer 0 and
+//   change nothing. A host bug must not take the host down with it.
+// - Pin properties of a channel that does not exist leave the host's record
+//   as it was; the framework would clear part of it before checking.
+// - The parameter text query by value ('effVendorSpecific' with
+//   effGetParamDisplay) takes the whole value as the parameter index; the
+//   framework would cut it to 32 bits and answer for another parameter.
+// - On Linux, the host's effClose runs with the framework's message thread
+//   held: the framework's Linux VST2 layer runs its own message thread and
+//   stops it while a host call that touches the editor runs on the host's
+//   thread. An open editor holds that stop too. When a host closes an
+//   instance with the editor still open, the framework deletes the editor on
+//   the host's thread, and releasing the editor's hold restarts the message
+//   thread while the editor's window is still being taken down: a repaint
+//   due on that window can then crash the host. Holding the same stop for
+//   the whole close, as the framework does for its editor calls, keeps the
+//   teardown on one thread.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 
 #if JUCE_LINUX || JUCE_BSD
-
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+ #include <juce_gui_basics/juce_gui_basics.h>
+ #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#endif
 
 #include <atomic>
+#include <cstring>
 
 namespace Vst2
 {
@@ -37,23 +47,107 @@ namespace
     // One function serves every instance of the framework's wrapper.
     std::atomic<Vst2::AEffectDispatcherProc> frameworkDispatcher { nullptr };
 
-    Vst2::VstIntPtr VSTCALLBACK dispatcher (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
-                                            Vst2::VstIntPtr value, void* ptr, float opt)
+    // Host calls whose ptr the framework reads or writes without a test.
+    bool needsPointer (Vst2::VstInt32 opcode)
+    {
+        switch (opcode)
+        {
+            case Vst2::effSetProgramName:
+            case Vst2::effGetProgramName:
+            case Vst2::effGetParamLabel:
+            case Vst2::effGetParamDisplay:
+            case Vst2::effGetParamName:
+            case Vst2::effEditGetRect:
+            case Vst2::effEditOpen:
+            case Vst2::effGetChunk:
+            case Vst2::effProcessEvents:
+            case Vst2::effGetProgramNameIndexed:
+            case Vst2::effGetInputProperties:
+            case Vst2::effGetOutputProperties:
+            case Vst2::effGetEffectName:
+            case Vst2::effGetVendorString:
+            case Vst2::effGetProductString:
+            case Vst2::effCanDo:
+                return true;
+
+            default:
+                return false;
+        }
+    }
+
+    Vst2::VstIntPtr forwardGuarded (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
+                                    Vst2::VstIntPtr value, void* ptr, float opt)
     {
         const auto forward = frameworkDispatcher.load();
 
-        if (opcode != Vst2::effClose)
-            return forward (effect, opcode, index, value, ptr, opt);
+        if (ptr == nullptr && needsPointer (opcode))
+            return 0;
 
-        // Declared in this order so that, as in the framework's entry, the
-        // message thread is given back before the GUI layer may shut down.
-        juce::ScopedJuceInitialiser_GUI gui;
-        juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenLoop;
+        switch (opcode)
+        {
+            case Vst2::effGetSpeakerArrangement:
+                // Both value and ptr are where the framework stores its records.
+                if (ptr == nullptr || value == 0)
+                    return 0;
+                break;
+
+            case Vst2::effSetSpeakerArrangement:
+                // Either side may be left out, but a request for neither is none.
+                if (ptr == nullptr && value == 0)
+                    return 0;
+                break;
+
+            case Vst2::effGetInputProperties:
+            case Vst2::effGetOutputProperties:
+            {
+                // The host's record is written only for a channel that exists.
+                Vst2::VstPinProperties pin;
+                std::memcpy (&pin, ptr, sizeof (pin));
+                const auto answer = forward (effect, opcode, index, value, &pin, opt);
+
+                if (answer != 0)
+                    std::memcpy (ptr, &pin, sizeof (pin));
+
+                return answer;
+            }
+
+            case Vst2::effVendorSpecific:
+                if (index == Vst2::effGetParamDisplay && (value < 0 || value >= effect->numParams))
+                    return 0;
+                break;
+
+            default:
+                break;
+        }
+
         return forward (effect, opcode, index, value, ptr, opt);
+    }
+
+    Vst2::VstIntPtr VSTCALLBACK dispatcher (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
+                                            Vst2::VstIntPtr value, void* ptr, float opt)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (opcode == Vst2::effClose)
+        {
+            // Declared in this order so that, as in the framework's entry, the
+            // message thread is given back before the GUI layer may shut down.
+            juce::ScopedJuceInitialiser_GUI gui;
+            juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenLoop;
+            return frameworkDispatcher.load() (effect, opcode, index, value, ptr, opt);
+        }
+       #endif
+
+        return forwardGuarded (effect, opcode, index, value, ptr, opt);
     }
 }
 
-extern "C" __attribute__ ((visibility ("default"))) Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
+#if JUCE_WINDOWS
+ #define PRISMORA_VST2_EXPORT extern "C"   // exported by name through Vst2Exports.def
+#else
+ #define PRISMORA_VST2_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#endif
+
+PRISMORA_VST2_EXPORT Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
 {
     auto* effect = prismoraFrameworkVSTPluginMain (audioMaster);
 
@@ -65,5 +159,3 @@ extern "C" __attribute__ ((visibility ("default"))) Vst2::AEffect* VSTPluginMain
 
     return effect;
 }
-
-#endif

@@ -2,6 +2,8 @@
 // VSTPluginMain with a recording host callback, and the effect record read
 // at its byte offsets, with no interface header in between.
 
+#include "DamagedStates.h"
+#include "Vst2NullPointerRows.h"
 #include "ExpectedIdentity.h"
 #include "TestHookLookup.h"
 #include "UpdateAddresses.h"
@@ -10,9 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using prismora::wintest::windowsPath;
@@ -24,6 +35,7 @@ namespace
     using Dispatcher = HostCallback;
     using ProcessReplacing = void (*) (void*, float**, float**, std::int32_t);
     using SetParameter = void (*) (void*, std::int32_t, float);
+    using GetParameter = float (*) (void*, std::int32_t);
     using EntryPoint = void* (*) (HostCallback);
 
     // Opcodes written out here, so that a wrong number in the plug-in's own
@@ -32,12 +44,14 @@ namespace
     {
         effOpen = 0, effClose = 1, effSetSampleRate = 10, effSetBlockSize = 11, effMainsChanged = 12,
         effGetChunk = 23, effSetChunk = 24, effGetEffectName = 45, effGetVendorString = 47,
-        effGetProductString = 48, effGetVendorVersion = 49, effVendorSpecific = 50, effGetVstVersion = 58
+        effGetProductString = 48, effGetVendorVersion = 49, effVendorSpecific = 50, effGetVstVersion = 58,
+        effGetSpeakerArrangement = 69
     };
 
     constexpr std::int32_t audioMasterAutomate = 0, audioMasterVersion = 1;
 
     struct Call { std::int32_t opcode, index; std::intptr_t value; float opt; };
+    // Filled by the host callback on whichever thread calls it, read after that call returned.
     std::vector<Call> calls;
     std::intptr_t versionAnswer = 2400;
 
@@ -107,10 +121,82 @@ namespace
             return std::string (buffer, strnlen (buffer, sizeof (buffer)));
         }
 
+        void setParameter (std::int32_t index, float value) { field<SetParameter> (effect, 24) (effect, index, value); }
+        float getParameter (std::int32_t index)             { return field<GetParameter> (effect, 32) (effect, index); }
+
+        void setValues (const prismora::damaged::Values& v)
+        {
+            setParameter (0, v.enable);
+            setParameter (1, v.gain1);
+            setParameter (2, v.gain2);
+            setParameter (3, v.gain3);
+        }
+
+        // Everything a host can read back without changing the instance:
+        // the four values, the state chunk, the channels on each side.
+        std::vector<float> observe()
+        {
+            std::vector<float> seen;
+
+            for (std::int32_t i = 0; i < 4; ++i)
+                seen.push_back (getParameter (i));
+
+            void* data = nullptr;
+            const auto size = dispatch (effGetChunk, 0, 0, &data);
+
+            for (std::intptr_t i = 0; data != nullptr && i < size; ++i)
+                seen.push_back (static_cast<unsigned char*> (data)[i]);
+
+            void* in = nullptr;
+            void* out = nullptr;
+
+            if (dispatch (effGetSpeakerArrangement, 0, (std::intptr_t) &in, &out) == 1 && in != nullptr && out != nullptr)
+            {
+                seen.push_back ((float) field<std::int32_t> (in, 4));
+                seen.push_back ((float) field<std::int32_t> (out, 4));
+            }
+
+            return seen;
+        }
+
         HMODULE module = nullptr;
         EntryPoint entry = nullptr;
         void* effect = nullptr;
     };
+
+    // Runs a host call on a thread of its own; one still running after the
+    // limit is a hang, which ends this test program with a message.
+    std::intptr_t withinLimit (std::function<std::intptr_t()> call, const char* what)
+    {
+        constexpr auto limit = std::chrono::seconds (20);
+        auto done = std::make_shared<std::promise<std::intptr_t>>();
+        auto answer = done->get_future();
+        std::thread ([call, done] { done->set_value (call()); }).detach();
+
+        if (answer.wait_for (limit) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "%s has not returned within %lld s\n", what, (long long) limit.count());
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+
+        return answer.get();
+    }
+
+    std::string testName (const char* name)
+    {
+        std::string result;
+
+        for (const char* c = name; *c != 0; ++c)
+            result += std::isalnum ((unsigned char) *c) ? *c : '_';
+
+        return result;
+    }
+}
+
+namespace prismora::vst2null
+{
+    void PrintTo (const Row& row, std::ostream* os) { *os << row.name; }
 }
 
 TEST_F (WindowsVst2Module, HostWithoutVersionGetsNoEffect)
@@ -253,3 +339,120 @@ TEST_F (WindowsVst2Module, ImpulseThroughProcessReplacing)
 
     dispatch (effMainsChanged, 0, 0);
 }
+
+//==============================================================================
+// Host calls with a null where a pointer belongs: each answers 0 and changes
+// nothing, as on Linux (the rows are shared). Each runs in its own process.
+class WindowsVst2NullPointer : public WindowsVst2Module,
+                               public ::testing::WithParamInterface<prismora::vst2null::Row> {};
+
+TEST_P (WindowsVst2NullPointer, AnswersZeroAndChangesNothing)
+{
+    using prismora::vst2null::Pointers;
+    const auto& row = GetParam();
+
+    ASSERT_NO_FATAL_FAILURE (open());
+    setValues (prismora::damaged::startValues);
+    const auto before = observe();
+
+    std::array<unsigned char, 256> given;
+    given.fill (0xAA);
+
+    auto value = row.value;
+    void* ptr = nullptr;
+
+    if (row.pointers == Pointers::valueOnly)  value = (std::intptr_t) given.data();
+    if (row.pointers == Pointers::ptrOnly)    { value = 0; ptr = given.data(); }
+
+    calls.clear();
+    EXPECT_EQ (dispatch (row.opcode, row.index, value, ptr, row.opt), 0);
+    EXPECT_TRUE (calls.empty()) << calls.front().opcode;
+
+    for (const auto b : given)
+        ASSERT_EQ (b, 0xAA) << "written through the pointer that was given";
+
+    EXPECT_EQ (observe(), before);
+    EXPECT_EQ (text (effGetEffectName), "Prismora");
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, WindowsVst2NullPointer, ::testing::ValuesIn (prismora::vst2null::rows()),
+                          [] (const auto& testCase) { return testName (testCase.param.name); });
+
+//==============================================================================
+// The shared damaged states through effSetChunk, bank and program: an answer
+// within the limit, and the settings change as a whole or not at all.
+struct DamagedChunk
+{
+    prismora::damaged::Row row;
+    std::int32_t index;   // 0: bank, 1: program
+};
+
+void PrintTo (const DamagedChunk& c, std::ostream* os) { *os << c.row.name << (c.index == 0 ? ", bank" : ", program"); }
+
+class WindowsVst2DamagedChunk : public WindowsVst2Module,
+                                public ::testing::WithParamInterface<DamagedChunk> {};
+
+TEST_P (WindowsVst2DamagedChunk, ChangesEverythingOrNothing)
+{
+    const auto& [row, index] = GetParam();
+
+    ASSERT_NO_FATAL_FAILURE (open());
+    auto start = prismora::damaged::startState();
+    ASSERT_EQ (dispatch (effSetChunk, index, (std::intptr_t) start.size(), start.data()), 0);
+
+    auto blob = std::make_unique<unsigned char[]> (row.blob.size());
+    std::memcpy (blob.get(), row.blob.data(), row.blob.size());
+    const auto size = (std::intptr_t) row.blob.size();
+
+    calls.clear();
+    EXPECT_EQ (withinLimit ([&] { return dispatch (effSetChunk, index, size, blob.get()); }, row.name), 0);
+
+    const auto v = row.accepted ? row.expected : prismora::damaged::startValues;
+    const float expected[] { v.enable, v.gain1, v.gain2, v.gain3 };
+
+    for (std::int32_t p = 0; p < 4; ++p)
+        EXPECT_FLOAT_EQ (getParameter (p), expected[p]) << "parameter " << p;
+
+    std::vector<Call> automated;
+
+    for (const auto& c : calls)
+        if (c.opcode == audioMasterAutomate)
+            automated.push_back (c);
+
+    if (! row.accepted)
+    {
+        EXPECT_TRUE (automated.empty());
+    }
+    else
+    {
+        ASSERT_EQ (automated.size(), 4u);
+
+        for (std::int32_t p = 0; p < 4; ++p)
+        {
+            EXPECT_EQ (automated[(size_t) p].index, p);
+            EXPECT_TRUE (std::isfinite (automated[(size_t) p].opt)) << "parameter " << p;
+        }
+    }
+
+    EXPECT_EQ (text (effGetEffectName), "Prismora");
+}
+
+namespace
+{
+    std::vector<DamagedChunk> damagedChunks()
+    {
+        std::vector<DamagedChunk> result;
+
+        for (const auto& row : prismora::damaged::rows())
+            for (const std::int32_t index : { 0, 1 })
+                result.push_back ({ row, index });
+
+        return result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SharedRows, WindowsVst2DamagedChunk, ::testing::ValuesIn (damagedChunks()),
+                          [] (const auto& testCase)
+                          {
+                              return testName (testCase.param.row.name) + (testCase.param.index == 0 ? "_bank" : "_program");
+                          });
