@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows modules (VST3 and VST2) and their tests with
-# MinGW-w64, then runs the tests under Wine on a virtual X display.
+# Cross-builds the Windows modules (VST3, VST2 and the AAX stand-in) and their
+# tests with MinGW-w64, then runs the tests under Wine on a virtual X display.
 # Release only: MinGW debug links are very slow.
 set -euo pipefail
 cd "$(dirname "$0")/.."

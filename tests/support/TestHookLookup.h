@@ -23,9 +23,9 @@ namespace prismora::test
     using CountHook = int (*)();
     using SetDisplayLanguageHook = void (*) (const char*);
 
-    // Null when the module has no such export (a product build has none).
+    // A module's export by name, or null when it has none.
     template <typename Fn>
-    Fn findTestHook (ModuleHandle module, const char* name)
+    Fn findExport (ModuleHandle module, const char* name)
     {
        #if defined (_WIN32)
         // Through void (*)(), the type every function pointer may be cast to and from.
@@ -33,5 +33,12 @@ namespace prismora::test
        #else
         return reinterpret_cast<Fn> (::dlsym (module, name));
        #endif
+    }
+
+    // Null when the module has no such control (a product build has none).
+    template <typename Fn>
+    Fn findTestHook (ModuleHandle module, const char* name)
+    {
+        return findExport<Fn> (module, name);
     }
 }

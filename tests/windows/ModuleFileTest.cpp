@@ -135,7 +135,9 @@ TEST_P (BuiltModule, ExportDirectoryNamesTheModuleAndItsEntryPoints)
     EXPECT_EQ (names, GetParam().exports);
 
     if (! PRISMORA_TEST_HOOKS)
+    {
         EXPECT_TRUE (testControls.empty());
+    }
     EXPECT_EQ (directory->NumberOfFunctions, directory->NumberOfNames);   // nothing by ordinal alone
 
     FreeLibrary (module);

@@ -83,7 +83,7 @@ namespace
             ASSERT_NE (setAddress, nullptr) << "the module is not a test build";
             setAddress (prismora::test::refusedUpdateAddress().c_str());   // refused at once
 
-            entry = reinterpret_cast<EntryPoint> (GetProcAddress (module, "VSTPluginMain"));
+            entry = prismora::test::findExport<EntryPoint> (module, "VSTPluginMain");
             ASSERT_NE (entry, nullptr);
         }
 

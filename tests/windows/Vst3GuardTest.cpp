@@ -32,7 +32,7 @@ namespace
             if (auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
                 setAddress (prismora::test::refusedUpdateAddress().c_str());
 
-            if (auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory")))
+            if (auto getFactory = prismora::test::findExport<GetFactoryProc> (module, "GetPluginFactory"))
                 factory = getFactory();
         }
 

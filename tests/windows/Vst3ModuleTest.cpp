@@ -70,7 +70,7 @@ namespace
             // Refused at once, so instances never wait on a network.
             setAddress (prismora::test::refusedUpdateAddress().c_str());
 
-            auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory"));
+            auto getFactory = prismora::test::findExport<GetFactoryProc> (module, "GetPluginFactory");
             ASSERT_NE (getFactory, nullptr);
             factory = getFactory();
             ASSERT_NE (factory, nullptr);
@@ -79,7 +79,9 @@ namespace
         void TearDown() override
         {
             if (factory != nullptr)
+            {
                 EXPECT_EQ (factory->release(), 0u);
+            }
 
             if (module != nullptr)
                 FreeLibrary (module);
@@ -236,8 +238,8 @@ namespace
 TEST_F (WindowsVst3Module, EntryPointsAndFactoryInformation)
 {
     using BoolProc = bool (*)();
-    auto initDll = reinterpret_cast<BoolProc> (GetProcAddress (module, "InitDll"));
-    auto exitDll = reinterpret_cast<BoolProc> (GetProcAddress (module, "ExitDll"));
+    auto initDll = prismora::test::findExport<BoolProc> (module, "InitDll");
+    auto exitDll = prismora::test::findExport<BoolProc> (module, "ExitDll");
     ASSERT_NE (initDll, nullptr);
     ASSERT_NE (exitDll, nullptr);
     EXPECT_TRUE (initDll());
@@ -245,7 +247,7 @@ TEST_F (WindowsVst3Module, EntryPointsAndFactoryInformation)
 
     // Every call hands the caller a reference of its own: giving it back
     // leaves the first caller's factory working.
-    auto getFactory = reinterpret_cast<GetFactoryProc> (GetProcAddress (module, "GetPluginFactory"));
+    auto getFactory = prismora::test::findExport<GetFactoryProc> (module, "GetPluginFactory");
     IPluginFactory* second = getFactory();
     ASSERT_NE (second, nullptr);
     second->release();
@@ -514,7 +516,7 @@ TEST_F (WindowsVst3Module, EditorOpensInAHostWindow)
 
     const auto dc = GetDC (editor);
 
-    for (const auto [x, y] : { std::pair (10, 410), std::pair (400, 40), std::pair (790, 400), std::pair (100, 200) })
+    for (const auto& [x, y] : { std::pair (10, 410), std::pair (400, 40), std::pair (790, 400), std::pair (100, 200) })
     {
         const auto* p = rgb.data() + ((size_t) y * picture.width + (size_t) x) * 3;
         EXPECT_EQ (GetPixel (dc, x, y), RGB (p[0], p[1], p[2])) << "at " << x << ", " << y;
