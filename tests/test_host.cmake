@@ -24,13 +24,24 @@ foreach(property IN ITEMS POSITION_INDEPENDENT_CODE VISIBILITY_INLINES_HIDDEN C_
         set_target_properties(prismora_test_host PROPERTIES ${property} "${value}")
     endif()
 endforeach()
-# Compiled after the plug-in's framework, so the cache holds its units.
-add_dependencies(prismora_test_host Prismora)
-
 set(prismora_test_hosting JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=1)
 set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
     TARGET_DIRECTORY prismora_test_host
     PROPERTIES COMPILE_DEFINITIONS "${prismora_test_hosting}")
+
+# Compiled after the plug-in's framework (a target dependency alone orders
+# only the links), so the cache already holds the units they share.
+set(prismora_shared_code_built "${CMAKE_CURRENT_BINARY_DIR}/shared-code-built.stamp")
+add_custom_command(OUTPUT "${prismora_shared_code_built}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${prismora_shared_code_built}"
+    DEPENDS Prismora
+    VERBATIM)
+target_sources(prismora_test_host PRIVATE "${prismora_shared_code_built}")
+foreach(module IN ITEMS juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra juce_audio_basics)
+    set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${module}.cpp"
+        TARGET_DIRECTORY prismora_test_host
+        PROPERTIES OBJECT_DEPENDS "${prismora_shared_code_built}")
+endforeach()
 
 # A test that acts as a host: links the hosting copy of the framework, never
 # the plug-in's code. PRISMORA_BUILD_DIR tells it where the built plug-ins are.
