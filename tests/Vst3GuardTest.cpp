@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,11 @@ TEST_P (HostCalls, AnswerWithoutHarm)
 
     const auto probe = [&]
     {
+        // As hosts do. The framework's Linux message queue can still be
+        // written to while the module's teardown closes it (seen once, under
+        // heavy load); that teardown race is not what these rows probe.
+        std::signal (SIGPIPE, SIG_IGN);
+
         std::string failure;
         {
             LoadedModule module;
