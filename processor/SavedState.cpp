@@ -1,4 +1,5 @@
 #include "PrismoraAudioProcessor.h"
+#include "ParameterNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace
 {
-    constexpr const char* stateTag = "MYPLUGINSETTINGS";
+    using namespace prismora::names;
     constexpr juce::uint32 stateMagic = 0x21324356;   // "VC2!" little-endian
     constexpr int maxNesting = 64;                     // ours nests no element at all
     constexpr int maxReferences = 64;                  // ours writes no reference at all
@@ -368,10 +369,10 @@ namespace
 void PrismoraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement xml (stateTag);
-    xml.setAttribute ("kvEnable", switchValue (*enableParam) >= 0.5f ? 1 : 0);
-    xml.setAttribute ("kvParam1", (double) phaseParam1->get());
-    xml.setAttribute ("kvParam2", (double) phaseParam2->get());
-    xml.setAttribute ("kvParam3", (double) phaseParam3->get());
+    xml.setAttribute (enableAttribute, switchValue (*enableParam) >= 0.5f ? 1 : 0);
+    xml.setAttribute (gain1Attribute, (double) phaseParam1->get());
+    xml.setAttribute (gain2Attribute, (double) phaseParam2->get());
+    xml.setAttribute (gain3Attribute, (double) phaseParam3->get());
     copyXmlToBinary (xml, destData);
 }
 
@@ -388,11 +389,11 @@ void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
-    const double enable = numberAttribute (*xml, "kvEnable", enableFallback);
+    const double enable = numberAttribute (*xml, enableAttribute, enableFallback);
     enableParam->setValueNotifyingHost (finiteOr (enable, enableFallback));
 
     const std::pair<juce::AudioParameterFloat*, const char*> gains[] {
-        { phaseParam1, "kvParam1" }, { phaseParam2, "kvParam2" }, { phaseParam3, "kvParam3" }
+        { phaseParam1, gain1Attribute }, { phaseParam2, gain2Attribute }, { phaseParam3, gain3Attribute }
     };
 
     for (const auto& [param, attribute] : gains)
