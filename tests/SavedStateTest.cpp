@@ -3,6 +3,8 @@
 
 #include <PrismoraAudioProcessor.h>
 
+#include "DamagedStates.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,23 +16,10 @@
 
 namespace
 {
-    using Bytes = std::vector<unsigned char>;
+    using prismora::damaged::Bytes;
+    using prismora::damaged::blobOf;
 
     const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
-
-    // Magic, length of the text, the text, a zero byte; integers little-endian.
-    Bytes blobOf (const std::string& text)
-    {
-        Bytes blob;
-
-        for (const auto word : { 0x21324356u, (juce::uint32) text.size() })
-            for (int shift = 0; shift < 32; shift += 8)
-                blob.push_back ((unsigned char) (word >> shift));
-
-        blob.insert (blob.end(), text.begin(), text.end());
-        blob.push_back (0);
-        return blob;
-    }
 
     Bytes withLengthField (Bytes blob, juce::uint32 length)
     {
