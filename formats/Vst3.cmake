@@ -10,40 +10,46 @@ endif()
 
 # The framework's VST3 layer trusts every size in a saved state and some of a
 # host's arguments. We compile a copy of that one file (the wrapper) with our
-# own small patch applied: the state guard (vst3/Vst3StateGuard.cpp) checks a
-# state before the layer reads any of it, and the factory checks its indices
-# and pointers. Configure stops if the patch no longer applies.
+# own small patches applied, one file per concern, in the order of their
+# names (vst3/patches/*.patch): the state guard (vst3/Vst3StateGuard.cpp)
+# checks a state before the layer reads any of it, and the host-call patches
+# check a host's indices, pointers and counts. Each must apply exactly
+# (--fuzz=0: a hunk never lands on shifted context); configure stops if one
+# no longer does.
 if(TARGET Prismora_VST3)
     get_target_property(_prismora_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(_prismora_client "${_prismora_juce_modules}/juce_audio_plugin_client")
     set(_prismora_wrapper "${_prismora_client}/VST3/juce_VST3_Wrapper.cpp")
-    set(_prismora_wrapper_patch "${CMAKE_CURRENT_LIST_DIR}/vst3/juce_VST3_Wrapper.patch")
+    file(GLOB _prismora_wrapper_patches LIST_DIRECTORIES false CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/vst3/patches/*.patch")
+    list(SORT _prismora_wrapper_patches)
     set(_prismora_wrapper_copy "${CMAKE_BINARY_DIR}/framework-patched/juce_VST3_Wrapper.cpp")
 
     find_program(PRISMORA_PATCH patch REQUIRED)
 
-    # The framework ships the file with CRLF line ends; the patch is written
-    # against LF, so the copy is made with LF.
+    # The framework ships the file with CRLF line ends; the patches are
+    # written against LF, so the copy is made with LF.
     file(READ "${_prismora_wrapper}" _prismora_text)
     string(REPLACE "\r\n" "\n" _prismora_text "${_prismora_text}")
     file(WRITE "${_prismora_wrapper_copy}" "${_prismora_text}")
     unset(_prismora_text)
 
-    execute_process(
-        COMMAND "${PRISMORA_PATCH}" --batch --forward --no-backup-if-mismatch --reject-file=-
-                "${_prismora_wrapper_copy}" "${_prismora_wrapper_patch}"
-        RESULT_VARIABLE _prismora_patch_result
-        OUTPUT_VARIABLE _prismora_patch_output
-        ERROR_VARIABLE _prismora_patch_output)
+    foreach(_prismora_patch_file IN LISTS _prismora_wrapper_patches)
+        execute_process(
+            COMMAND "${PRISMORA_PATCH}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
+                    "${_prismora_wrapper_copy}" "${_prismora_patch_file}"
+            RESULT_VARIABLE _prismora_patch_result
+            OUTPUT_VARIABLE _prismora_patch_output
+            ERROR_VARIABLE _prismora_patch_output)
 
-    if(NOT _prismora_patch_result EQUAL 0)
-        file(REMOVE "${_prismora_wrapper_copy}")
-        message(FATAL_ERROR "formats/vst3/juce_VST3_Wrapper.patch no longer applies to ${_prismora_wrapper}"
-                            " (the framework changed?). Update the patch; the VST3 layer must not be built unguarded.\n"
-                            "${_prismora_patch_output}")
-    endif()
+        if(NOT _prismora_patch_result EQUAL 0)
+            file(REMOVE "${_prismora_wrapper_copy}")
+            message(FATAL_ERROR "${_prismora_patch_file} no longer applies to ${_prismora_wrapper}"
+                                " (the framework or an earlier patch changed?). Update the patch; the VST3 layer"
+                                " must not be built unguarded.\n${_prismora_patch_output}")
+        endif()
+    endforeach()
 
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_prismora_wrapper}" "${_prismora_wrapper_patch}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_prismora_wrapper}" ${_prismora_wrapper_patches})
 
     # The patched copy takes the place of the framework's own VST3 source; its
     # relative includes of the wrapper's siblings resolve in the framework.
