@@ -4,6 +4,7 @@
 // Every row runs in its own test process, so one crash cannot hide another.
 
 #include "DamagedStates.h"
+#include "TimeLimit.h"
 #include "Vst2NullPointerRows.h"
 #include "Vst2TestHost.h"
 
@@ -29,22 +30,10 @@ namespace
 {
     constexpr auto hangLimit = std::chrono::seconds (10);
 
-    // Runs a host call on a thread of its own; a call still running after the
-    // limit is a hang, which ends this test process with a message.
+    // A host call on a thread of its own; a hang ends this test process.
     std::intptr_t withinLimit (std::function<std::intptr_t()> call, const std::string& what)
     {
-        auto done = std::make_shared<std::promise<std::intptr_t>>();
-        auto answer = done->get_future();
-        std::thread ([call, done] { done->set_value (call()); }).detach();
-
-        if (answer.wait_for (hangLimit) != std::future_status::ready)
-        {
-            std::fprintf (stderr, "%s has not returned within %lld s\n", what.c_str(), (long long) hangLimit.count());
-            std::fflush (stderr);
-            std::_Exit (1);
-        }
-
-        return answer.get();
+        return prismora::test::answerWithinOrExit (hangLimit, std::move (call), what);
     }
 
     // Everything a host can read back from an instance without changing it.

@@ -6,6 +6,7 @@
 #include "Vst2NullPointerRows.h"
 #include "ExpectedIdentity.h"
 #include "TestHookLookup.h"
+#include "TimeLimit.h"
 #include "UpdateAddresses.h"
 #include "Vst3Host.h"
 
@@ -164,23 +165,10 @@ namespace
         void* effect = nullptr;
     };
 
-    // Runs a host call on a thread of its own; one still running after the
-    // limit is a hang, which ends this test program with a message.
+    // A host call on a thread of its own; a hang ends this test program.
     std::intptr_t withinLimit (std::function<std::intptr_t()> call, const char* what)
     {
-        constexpr auto limit = std::chrono::seconds (20);
-        auto done = std::make_shared<std::promise<std::intptr_t>>();
-        auto answer = done->get_future();
-        std::thread ([call, done] { done->set_value (call()); }).detach();
-
-        if (answer.wait_for (limit) != std::future_status::ready)
-        {
-            std::fprintf (stderr, "%s has not returned within %lld s\n", what, (long long) limit.count());
-            std::fflush (stderr);
-            std::_Exit (1);
-        }
-
-        return answer.get();
+        return prismora::test::answerWithinOrExit (std::chrono::seconds (20), std::move (call), what);
     }
 
     std::string testName (const char* name)
