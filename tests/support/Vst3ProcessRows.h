@@ -855,6 +855,8 @@ namespace prismora::vst3process::test
             { "mono to stereo", { mono }, { stereo }, kResultFalse },
             { "empty arrangements", { 0 }, { 0 }, kResultFalse },
             { "every speaker", { ~Vst::SpeakerArrangement (0) }, { ~Vst::SpeakerArrangement (0) }, kResultFalse },
+            { "top speaker bit alone", { Vst::SpeakerArrangement (1) << 63 }, { stereo }, kResultFalse },
+            { "undefined speaker bit", { Vst::SpeakerArrangement (1) << 55 }, { Vst::SpeakerArrangement (1) << 55 }, kResultFalse },
         };
 
         for (const auto& a : arrangements)
