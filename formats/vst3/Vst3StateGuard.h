@@ -19,8 +19,9 @@ namespace prismora::vst3guard
     // bank record, the 125-byte blob and 60 bytes of private data). The room
     // covers the header and bank record, a preset file's header and chunk
     // list with the host's own entries in it (controller data, metadata) and
-    // private data, with the blob's margin again. Refused above this before
-    // any of it is copied.
+    // private data, with the blob's margin again. A larger state is refused
+    // before the layer copies any of it (of a stream that does not tell its
+    // size, it reads no more than this and one block).
     inline constexpr std::size_t envelopeAllowance = 64 * 1024;
     inline constexpr std::size_t maxStateBytes = statelimits::maxBlobBytes + envelopeAllowance;
 
