@@ -151,19 +151,16 @@ namespace
             EXPECT_NEAR (shownValues.gain3, shown (v.gain3), 1.0e-6);
         }
 
-        tresult restoreInTime (const Bytes& state, bool sizeable, const std::string& what)
+        tresult restoreInTime (const Bytes& state, bool sizeable, const std::string& what, int32 pieceSize = 0)
         {
             Watchdog watchdog (what, timeLimit);
-            return instance->restore (state, sizeable);
+            return instance->restore (state, sizeable, pieceSize);
         }
 
         LoadedModule module;
         std::unique_ptr<Instance> instance;
         Bytes before;
     };
-
-    struct StreamKind { bool sizeable; const char* name; };
-    const StreamKind streamKinds[] { { true, "sized stream" }, { false, "unsized stream" } };
 }
 
 //==============================================================================
@@ -178,7 +175,7 @@ TEST_P (Envelopes, RefusedWholeOrLoadedWhole)
     for (const auto& kind : streamKinds)
     {
         SCOPED_TRACE (kind.name);
-        const auto answer = restoreInTime (row.state, kind.sizeable, row.name);
+        const auto answer = restoreInTime (row.state, kind.sizeable, row.name, kind.pieceSize);
 
         if (row.accepted)
         {
@@ -202,16 +199,26 @@ INSTANTIATE_TEST_SUITE_P (Vst3State, Envelopes, ::testing::ValuesIn (envelopeRow
                           [] (const auto& testCase) { return testName (testCase.param.name); });
 
 //==============================================================================
-// The processor's own damaged rows, in a sound envelope: the layer takes the
-// envelope, the processor's reader decides on its contents.
+// The processor's own damaged rows, in a sound envelope: the processor's
+// reader decides on its contents, and the bypass goes with what it takes.
 class ProcessorStates : public GuardedState, public ::testing::WithParamInterface<ProcessorRow> {};
 
 TEST_P (ProcessorStates, TakenOrLeftAsTheProcessorDecides)
 {
     const auto& row = GetParam();
-    EXPECT_EQ (restoreInTime (row.state, true, row.name), kResultTrue);
-    expectValues (row.row.accepted ? row.row.expected : damaged::startValues);
-    EXPECT_FALSE (instance->bypassed());
+    const auto answer = restoreInTime (row.state, true, row.name);
+
+    if (row.row.accepted)
+    {
+        EXPECT_EQ (answer, kResultTrue);
+        expectValues (row.row.expected);
+        EXPECT_EQ (instance->bypassed(), row.state != row.row.blob);   // the saved form carries the bypass on
+    }
+    else
+    {
+        EXPECT_EQ (answer, kResultFalse);
+        EXPECT_EQ (instance->saved(), before) << "a refused state changed the settings";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3State, ProcessorStates, ::testing::ValuesIn (processorRows()),

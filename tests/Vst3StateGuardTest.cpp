@@ -99,3 +99,70 @@ TEST (Vst3StateGuard, PrivateDataNestingIsBounded)
     for (size_t size = 0; size < tree.size(); ++size)
         EXPECT_FALSE (valueTreeIsSound (tree.data(), size)) << size;
 }
+
+// A state of the size limit is read; one byte more is refused before any of
+// it is looked at.
+TEST (Vst3StateGuard, StateSizeIsBounded)
+{
+    auto state = componentState (newBlob(), true);
+    state.resize (maxStateBytes, 0);   // bytes after the bank's chunk are not read
+    EXPECT_TRUE (read (state).sound);
+
+    state.push_back (0);
+    EXPECT_FALSE (read (state).sound);
+}
+
+// The private data's names (its type and each property's) up to the limit
+// are read; one more is refused.
+TEST (Vst3StateGuard, PrivateDataNamesAreBounded)
+{
+    const auto withNames = [] (int names)
+    {
+        Bytes tree;
+        text (tree, std::string ("JUCEPrivateData") + '\0');
+        compressedInt (tree, (std::uint32_t) names - 1);
+
+        for (int i = 1; i < names; ++i)
+        {
+            text (tree, "p" + std::to_string (i) + '\0');
+            tree.push_back (0);   // void
+        }
+
+        tree.push_back (0);
+        return tree;
+    };
+
+    EXPECT_TRUE (valueTreeIsSound (withNames (maxPrivateDataNames).data(), withNames (maxPrivateDataNames).size()));
+    EXPECT_FALSE (valueTreeIsSound (withNames (maxPrivateDataNames + 1).data(), withNames (maxPrivateDataNames + 1).size()));
+}
+
+// Strings are well-formed UTF-8 closed by their one zero byte, as the
+// framework writes them; anything else can carry its reader past the end.
+TEST (Vst3StateGuard, PrivateDataStringsAreWellFormedText)
+{
+    struct Row { const char* what; Bytes text; bool sound; };
+    const Row rows[] {
+        { "empty",                    { 0 },                               true },
+        { "ASCII",                    { '1', 0 },                          true },
+        { "two, three, four bytes",   { 0xC3, 0xA9, 0xE2, 0x99, 0xAA, 0xF0, 0x9F, 0x8E, 0xB5, 0 }, true },
+        { "largest character",        { 0xF4, 0x8F, 0xBF, 0xBF, 0 },       true },
+        { "nothing at all",           {},                                  false },
+        { "no zero",                  { '1' },                             false },
+        { "zero inside",              { '1', 0, '1', 0 },                  false },
+        { "cut three-byte character", { 0xE0, 0xA0, 0 },                   false },
+        { "cut four-byte character",  { 0xF0, 0 },                         false },
+        { "stray continuation byte",  { 0x80, 0 },                         false },
+        { "overlong form",            { 0xC0, 0x80, 0 },                   false },
+        { "overlong three bytes",     { 0xE0, 0x80, 0x80, 0 },             false },
+        { "surrogate",                { 0xED, 0xA0, 0x80, 0 },             false },
+        { "beyond U+10FFFF",          { 0xF4, 0x90, 0x80, 0x80, 0 },       false },
+        { "byte FF",                  { 0xFF, 0 },                         false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto tree = bypassTextTree (row.text);
+        EXPECT_EQ (valueTreeIsSound (tree.data(), tree.size()), row.sound);
+    }
+}

@@ -7,11 +7,29 @@
 // count they find; this says which bytes they may read, or that the state is
 // damaged and must be refused as a whole. Plain C++, no framework.
 
+#include "StateLimits.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace prismora::vst3guard
 {
+    // A whole state: the processor's blob and room for everything around it,
+    // both far beyond what we write (361 bytes: a 16-byte header, the 160-byte
+    // bank record, the 125-byte blob and 60 bytes of private data). The room
+    // covers the header and bank record, a preset file's header and chunk
+    // list with the host's own entries in it (controller data, metadata) and
+    // private data, with the blob's margin again. A larger state is refused
+    // before the layer copies any of it (of a stream that does not tell its
+    // size, it reads no more than this and one block).
+    inline constexpr std::size_t envelopeAllowance = 64 * 1024;
+    inline constexpr std::size_t maxStateBytes = statelimits::maxBlobBytes + envelopeAllowance;
+
+    // Names in the private data (each tree's type and each property's name).
+    // The framework writes two; it adds every distinct one to a string pool
+    // that costs more with each name and is emptied only now and then.
+    inline constexpr int maxPrivateDataNames = 64;
+
     struct Slice
     {
         std::size_t offset = 0, size = 0;
@@ -38,7 +56,8 @@ namespace prismora::vst3guard
 
     // True when the chunk carries no private data, or private data that the
     // framework can read whole: a size that fits and a value tree that ends
-    // inside it, with sane counts and no deep nesting.
+    // inside it, with sane counts, few names, no deep nesting, and names and
+    // strings of well-formed UTF-8 closed by their zero byte.
     bool privateDataIsSound (const unsigned char* chunk, std::size_t size);
     bool valueTreeIsSound (const unsigned char* data, std::size_t size);
 

@@ -47,6 +47,24 @@ namespace prismora::vst3guard::test
     inline void text (Bytes& b, const std::string& s)      { for (const auto c : s) b.push_back ((unsigned char) c); }
     inline void append (Bytes& b, const Bytes& more)       { for (const auto c : more) b.push_back (c); }
 
+    // Bytes written as hex digits; blanks between them are skipped.
+    inline Bytes fromHex (const std::string& hex)
+    {
+        const auto digit = [] (char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        Bytes b;
+
+        for (size_t i = 0; i + 1 < hex.size(); ++i)
+        {
+            if (hex[i] != ' ')
+            {
+                b.push_back ((unsigned char) (digit (hex[i]) << 4 | digit (hex[i + 1])));
+                ++i;
+            }
+        }
+
+        return b;
+    }
+
     inline void putBigEndian32 (Bytes& b, size_t at, std::uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -92,6 +110,21 @@ namespace prismora::vst3guard::test
         compressedInt (tree, 1, false, 1);
         text (tree, std::string ("Bypass") + '\0');
         boolValue (tree, bypassed);
+        tree.push_back (0);   // no children
+        return tree;
+    }
+
+    // The same tree with the bypass as a string of these bytes (the
+    // framework's writer closes a string with a zero byte).
+    inline Bytes bypassTextTree (const Bytes& bytes)
+    {
+        Bytes tree;
+        text (tree, std::string ("JUCEPrivateData") + '\0');
+        compressedInt (tree, 1, false, 1);
+        text (tree, std::string ("Bypass") + '\0');
+        compressedInt (tree, (std::uint32_t) bytes.size() + 1, false, 1);
+        tree.push_back (5);   // string
+        append (tree, bytes);
         tree.push_back (0);   // no children
         return tree;
     }
@@ -213,6 +246,17 @@ namespace prismora::vst3guard::test
                  return presetOf (valid, { { "Cont", 0, 0 }, { "Comp", 48, valid.size() }, { "Info", 0, 0 } }); }(), true);
         add ("blob closed by a stray lead byte", [&] { auto s = blob; s.push_back (0xF0); return s; }(), true);
 
+        // Two component entries: both taken, or the settings stay as they were.
+        const auto twoEntries = [&] (const Bytes& second)
+        {
+            auto both = valid;
+            append (both, second);
+            return presetOf (both, { { "Comp", 48, valid.size() }, { "Comp", 48 + valid.size(), second.size() } });
+        };
+
+        add ("preset with two component entries", twoEntries (componentState (blob, true)), true, true);
+        add ("preset whose second component entry the processor refuses", twoEntries (componentState ({ 'x' }, true)), false);
+
         // The 'VstW' header.
         const auto headerLength = [&] (std::uint32_t length) { auto s = valid; putBigEndian32 (s, 4, length); return s; };
         add ("header length 0x7FFFFFFF", headerLength (0x7FFFFFFF), false);
@@ -271,7 +315,7 @@ namespace prismora::vst3guard::test
             compressedInt (t, 1, false, 1);
             text (t, std::string ("Bypass") + '\0');
 
-            for (int i = 0; i < 100000; ++i)
+            for (int i = 0; i < 10000; ++i)
             {
                 compressedInt (t, 8);   // a size that does not matter to the reader
                 t.push_back (7);        // array
@@ -285,7 +329,7 @@ namespace prismora::vst3guard::test
         const auto deepChildren = [] {
             Bytes t;
 
-            for (int i = 0; i < 100000; ++i)
+            for (int i = 0; i < 10000; ++i)
             {
                 text (t, std::string ("T") + '\0');
                 t.push_back (0);                 // no properties
@@ -294,6 +338,29 @@ namespace prismora::vst3guard::test
 
             return t;
         }();
+
+        // Many distinct names, each of which the framework pools.
+        const auto manyNames = tree ([] (Bytes& t)
+        {
+            compressedInt (t, 10000);
+
+            for (int i = 0; i < 10000; ++i)
+            {
+                text (t, "p" + std::to_string (i) + '\0');
+                t.push_back (0);   // void
+            }
+
+            t.push_back (0);
+        });
+
+        // A bypass string closed by a cut character: the framework steps past
+        // its end. No processor blob.
+        add ("bypass string cut inside a character, alone", fromHex ("0000000000000000 6100 0101 42797061737300 0103 05 e0a0 00"
+                                                                     "1100000000000000 4a5543455072697661746544617461"), false);
+        // The bypass on behind a blob the processor refuses.
+        add ("bypass behind a refused blob", fromHex ("78 0000000000000000 4a55434550726976617465446174610001014279706173730001010200"
+                                                      "1d00000000000000 4a5543455072697661746544617461"), false);
+        add ("saved form grown to 1 MiB", [&] { auto s = valid; s.resize (1 << 20, 0); return s; }(), false);
 
         for (const bool wrapped : { false, true })
         {
@@ -318,6 +385,19 @@ namespace prismora::vst3guard::test
             add ("type without its terminator" + form, withTrailer (trailerOf ({ 'J', 'U', 'C', 'E' }), wrapped), false);
             add ("deeply nested values" + form, withTrailer (trailerOf (deepArrays), wrapped), false);
             add ("deeply nested children" + form, withTrailer (trailerOf (deepChildren), wrapped), false);
+            add ("ten thousand distinct names" + form, withTrailer (trailerOf (manyNames), wrapped), false);
+            add ("private data without a blob" + form, [&] {
+                     const auto t = trailerOf (bypassTree (true));
+                     return wrapped ? wrapperOf (bankOf (t)) : t; }(), false);
+
+            // Strings and names the framework would read past or misread.
+            add ("bypass string cut inside a character" + form, withTrailer (trailerOf (bypassTextTree ({ 0xE0, 0xA0, 0 })), wrapped), false);
+            add ("bypass string without its zero" + form, withTrailer (trailerOf (bypassTextTree ({ '1' })), wrapped), false);
+            add ("property name cut inside a character" + form, withTrailer (trailerOf (tree ([] (Bytes& t) {
+                     compressedInt (t, 1, false, 1); text (t, "Bypass\xF0\x9F"); t.push_back (0); boolValue (t, true); t.push_back (0); })), wrapped), false);
+            add ("tree type cut inside a character" + form, withTrailer (trailerOf ({ 'J', 0xC3, 0, 0, 0 }), wrapped), false);
+            add ("bypass as text of multi-byte characters" + form,
+                 withTrailer (trailerOf (bypassTextTree ({ '1', 0xC3, 0xA9, 0xE2, 0x99, 0xAA, 0xF0, 0x9F, 0x8E, 0xB5, 0 })), wrapped), true, true);
 
             add ("private data with more values" + form, withTrailer (trailerOf (tree ([] (Bytes& t) {
                      compressedInt (t, 3, false, 1);
@@ -334,9 +414,10 @@ namespace prismora::vst3guard::test
 
     inline void PrintTo (const EnvelopeRow& row, std::ostream* out) { *out << row.name; }
 
-    // The processor's own rows in the VST3 forms: plain, and behind the
-    // bank header as the component saves them. The envelope is sound, so
-    // the layer answers kResultTrue whatever the processor makes of it.
+    // The processor's own rows in the VST3 forms: plain, and as the
+    // component saves them with the bypass on. The envelope is sound, so
+    // the processor decides: what it refuses is refused whole, the bypass
+    // with it (kResultFalse); what it takes is taken with the bypass.
     struct ProcessorRow
     {
         std::string name;
@@ -351,7 +432,7 @@ namespace prismora::vst3guard::test
         for (const auto& row : damaged::rows())
         {
             rows.push_back ({ std::string (row.name) + " (plain)", row.blob, row });
-            rows.push_back ({ std::string (row.name) + " (behind the bank header)", wrapperOf (bankOf (row.blob)), row });
+            rows.push_back ({ std::string (row.name) + " (saved form, bypassed)", componentState (row.blob, true), row });
         }
 
         return rows;
@@ -432,11 +513,14 @@ namespace prismora::vst3guard::test
     };
 
     // A stream over bytes; `sizeable` streams also tell their size, which
-    // sends the layer down its other reading path.
+    // sends the layer down its other reading path. A stream with a
+    // `pieceSize` hands over at most that many bytes a read, as some hosts'
+    // streams do.
     class ByteStream : public IBStream, public ISizeableStream
     {
     public:
-        ByteStream (Bytes bytes, bool isSizeable) : data (std::move (bytes)), sizeable (isSizeable) {}
+        ByteStream (Bytes bytes, bool isSizeable, int32 piece = 0)
+            : data (std::move (bytes)), sizeable (isSizeable), pieceSize (piece) {}
         virtual ~ByteStream() = default;
 
         tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
@@ -462,7 +546,8 @@ namespace prismora::vst3guard::test
 
         tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
         {
-            const auto n = (size_t) std::max<int64> (0, std::min<int64> (numBytes, (int64) data.size() - position));
+            const auto wanted = pieceSize > 0 ? std::min (numBytes, pieceSize) : numBytes;
+            const auto n = (size_t) std::max<int64> (0, std::min<int64> (wanted, (int64) data.size() - position));
 
             if (n > 0)
                 std::memcpy (buffer, data.data() + position, n);
@@ -523,6 +608,17 @@ namespace prismora::vst3guard::test
 
     private:
         const bool sizeable;
+        const int32 pieceSize;
+    };
+
+    // How a host's stream hands a state over.
+    struct StreamKind { bool sizeable; int32 pieceSize; const char* name; };
+
+    inline constexpr StreamKind streamKinds[] {
+        { true, 0, "sized stream" },
+        { false, 0, "unsized stream" },
+        { true, 100, "sized stream, 100 bytes a read" },
+        { false, 100, "unsized stream, 100 bytes a read" },
     };
 
     template <typename Interface>
@@ -604,12 +700,12 @@ namespace prismora::vst3guard::test
 
         // Hands the bytes to the component, then to the controller, as a host
         // restoring a session does; the component's answer.
-        tresult restore (const Bytes& state, bool sizeable)
+        tresult restore (const Bytes& state, bool sizeable, int32 pieceSize = 0)
         {
-            ByteStream componentStream (state, sizeable);
+            ByteStream componentStream (state, sizeable, pieceSize);
             const auto answer = component->setState (&componentStream);
 
-            ByteStream controllerStream (state, sizeable);
+            ByteStream controllerStream (state, sizeable, pieceSize);
             controller->setComponentState (&controllerStream);
             return answer;
         }

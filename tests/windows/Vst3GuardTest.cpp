@@ -84,10 +84,10 @@ TEST_P (WindowsEnvelopes, RefusedWholeOrLoadedWhole)
 {
     const auto& row = GetParam();
 
-    for (const bool sizeable : { true, false })
+    for (const auto& kind : streamKinds)
     {
-        SCOPED_TRACE (sizeable ? "sized stream" : "unsized stream");
-        const auto answer = instance->restore (row.state, sizeable);
+        SCOPED_TRACE (kind.name);
+        const auto answer = instance->restore (row.state, kind.sizeable, kind.pieceSize);
 
         if (row.accepted)
         {
