@@ -26,6 +26,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -u
     wineserver -p                 # one server for every test program
     wine wineboot -i >/dev/null 2>&1
+    # Wine'"'"'s desktop, held open for the whole run: started by a test
+    # program instead, it would keep that test'"'"'s output open (see
+    # tests/windows/support/DesktopKeeper.cpp).
+    keeper="$1/desktop-keeper.out"
+    rm -f "$keeper"
+    wine "$1/tests/windows/windows_desktop_keeper.exe" </dev/null >"$keeper" 2>&1 &
+    for _ in $(seq 300); do grep -q ready "$keeper" 2>/dev/null && break; sleep 0.1; done
+    if ! grep -q ready "$keeper"; then
+        echo "Wine'"'"'s desktop could not be held open:" >&2
+        cat "$keeper" >&2
+        wineserver -k
+        exit 1
+    fi
     ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
     status=$?
     wineserver -k
