@@ -7,7 +7,7 @@
 // Each row starts from `startState()` applied first. A refused row leaves
 // that state as it was; an accepted row leaves `expected`.
 
-#include "../../processor/StateLimits.h"
+#include "../../processor/StateLimits.h"   // plain C++ too
 
 #include <cstdint>
 #include <string>
@@ -93,7 +93,6 @@ namespace prismora::damaged
     // A state at every limit of the reader at once: the most elements and
     // attributes, each name distinct, text filling the largest blob, and
     // `extraBytes` more of that text.
-
     inline std::string largestState (size_t extraBytes = 0)
     {
         using namespace statelimits;
