@@ -57,12 +57,18 @@ namespace
 
         for (size_t i = 0; i < length;)
         {
-            if (const auto n = wellFormedSequenceLength (p + i, length - i))
-            {
-                result.append (text + i, n);
-                i += n;
-            }
-            else
+            // Well-formed runs are copied whole.
+            const auto run = i;
+
+            while (i < length)
+                if (const auto n = wellFormedSequenceLength (p + i, length - i))
+                    i += n;
+                else
+                    break;
+
+            result.append (text + run, i - run);
+
+            if (i < length)
             {
                 result.append ("\xEF\xBF\xBD");
                 ++i;
