@@ -1,9 +1,9 @@
 #include "PrismoraAudioProcessor.h"
 #include "ParameterNames.h"
+#include "StateLimits.h"
+#include "StateTextCheck.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -11,211 +11,6 @@ namespace
 {
     using namespace prismora::names;
     constexpr juce::uint32 stateMagic = 0x21324356;   // "VC2!" little-endian
-    constexpr int maxNesting = 64;                     // ours nests no element at all
-    constexpr int maxReferences = 64;                  // ours writes no reference at all
-
-    // The framework's XML reader trusts its text: it recurses once per nested
-    // element; it loops forever on a processing instruction followed by text
-    // inside an element; a character reference that is cut off or malformed
-    // makes it step over whatever follows (the end of the text included);
-    // each reference in an attribute value costs a copy of the value so far;
-    // and it expands entities of a document type declaration without a limit.
-    // Ours writes none of that, so the reader only gets text that this check
-    // finds plain, walking it as the framework's reader does:
-    // - comments, processing instructions and CDATA sections open nothing;
-    // - a tag is a name, then name="value" or name='value' attributes, then
-    //   > or />, with blanks in between and nothing else (no markup in a tag);
-    // - inside an element, every & starts a complete reference that the
-    //   reader reads exactly, few of them, and a processing instruction is
-    //   followed by markup;
-    // - no document type declaration, and at most maxNesting levels.
-    // Text that ends early is left to the reader, which refuses it safely.
-    class ParseCheck
-    {
-    public:
-        explicit ParseCheck (const std::string& textToCheck) : text (textToCheck) {}
-
-        bool safe()
-        {
-            while (pos < text.size())
-                if (! (text[pos] == '<' ? markup() : character()))
-                    return false;
-
-            return true;
-        }
-
-    private:
-        const std::string& text;
-        size_t pos = 0;
-        int depth = 0, references = 0;
-        bool afterInstruction = false;   // nothing but blanks and comments since one
-
-        static bool isBlank (char c)    { return c == ' ' || (c >= '\t' && c <= '\r'); }
-        static bool isNameChar (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                                                   || c == '_' || c == '-' || c == ':' || c == '.'; }
-
-        char at (size_t i) const                { return i < text.size() ? text[i] : '\0'; }
-        bool startsWith (const char* s) const   { return text.compare (pos, std::strlen (s), s) == 0; }
-        bool atEnd() const                      { return pos >= text.size(); }
-        void skipBlanks()                       { while (isBlank (at (pos))) ++pos; }
-        void skipName()                         { while (isNameChar (at (pos))) ++pos; }
-
-        void skipPast (const char* terminator)
-        {
-            const auto found = text.find (terminator, pos);
-            pos = found == std::string::npos ? text.size() : found + std::strlen (terminator);
-        }
-
-        // Outside any element the reader reads no text at all.
-        bool character()
-        {
-            const char c = text[pos];
-
-            if (depth == 0 || isBlank (c))
-            {
-                ++pos;
-                return true;
-            }
-
-            if (afterInstruction)
-                return false;
-
-            if (c == '&')
-                return reference();
-
-            ++pos;
-            return true;
-        }
-
-        bool markup()
-        {
-            if (startsWith ("<!--"))  { pos += 4; skipPast ("-->"); return true; }
-            if (startsWith ("<?"))    { pos += 2; skipPast ("?>"); afterInstruction = depth > 0; return true; }
-
-            afterInstruction = false;
-
-            if (startsWith ("<![CDATA["))  { pos += 9; skipPast ("]]>"); return true; }
-
-            if (startsWith ("</"))
-            {
-                const auto close = text.find ('>', pos);
-
-                if (close == std::string::npos)
-                    return false;
-
-                pos = close + 1;
-                depth = std::max (0, depth - 1);
-                return true;
-            }
-
-            return startTag();   // a document type declaration has no name: refused here
-        }
-
-        bool startTag()
-        {
-            ++pos;
-
-            if (! isNameChar (at (pos)) || ++depth > maxNesting)
-                return false;
-
-            skipName();
-
-            for (;;)
-            {
-                skipBlanks();
-
-                if (atEnd())              return true;
-                if (text[pos] == '>')     { ++pos; return true; }
-                if (startsWith ("/>"))    { pos += 2; --depth; return true; }
-                if (! isNameChar (text[pos]))
-                    return false;
-
-                skipName();
-                skipBlanks();
-
-                if (atEnd())              return true;
-                if (text[pos] != '=')     return false;
-
-                ++pos;
-                skipBlanks();
-
-                if (atEnd())              return true;
-
-                const char quote = text[pos++];
-
-                if (quote != '"' && quote != '\'')
-                    return false;
-
-                while (! atEnd() && text[pos] != quote)
-                    if (text[pos] != '&')
-                        ++pos;
-                    else if (! reference())
-                        return false;
-
-                if (atEnd())
-                    return true;
-
-                ++pos;
-            }
-        }
-
-        // One of the five named references (any case, as the reader compares
-        // them) or a character reference of a real character, as long as the
-        // reader reads it: 8 hexadecimal or 12 decimal digits at most.
-        bool reference()
-        {
-            if (++references > maxReferences)
-                return false;
-
-            const auto name = pos + 1;
-
-            for (const char* entity : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-            {
-                const auto length = std::strlen (entity);
-
-                if (text.size() - name >= length
-                     && std::equal (entity, entity + length, text.begin() + (std::ptrdiff_t) name,
-                                    [] (char a, char b) { return a == ((b >= 'A' && b <= 'Z') ? (char) (b - 'A' + 'a') : b); }))
-                {
-                    pos = name + length;
-                    return true;
-                }
-            }
-
-            if (at (name) != '#')
-                return false;
-
-            const bool hex = at (name + 1) == 'x' || at (name + 1) == 'X';
-            const size_t maxDigits = hex ? 8 : 12;
-            auto i = name + (hex ? 2 : 1);
-            std::uint64_t code = 0;
-            size_t digits = 0;
-
-            for (; digits < maxDigits; ++digits, ++i)
-            {
-                const char c = at (i);
-                int digit = -1;
-
-                if (c >= '0' && c <= '9')                  digit = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')      digit = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')      digit = c - 'A' + 10;
-                else                                       break;
-
-                code = code * (hex ? 16u : 10u) + (std::uint64_t) digit;
-            }
-
-            if (digits == 0 || at (i) != ';' || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-
-            pos = i + 1;
-            return true;
-        }
-    };
-
-    bool unsafeToParse (const std::string& text)
-    {
-        return ! ParseCheck (text).safe();
-    }
 
     // Length of the well-formed UTF-8 sequence at p (at most `available`
     // bytes), or 0 when none starts there: cut short, a stray continuation
@@ -262,12 +57,18 @@ namespace
 
         for (size_t i = 0; i < length;)
         {
-            if (const auto n = wellFormedSequenceLength (p + i, length - i))
-            {
-                result.append (text + i, n);
-                i += n;
-            }
-            else
+            // Well-formed runs are copied whole.
+            const auto run = i;
+
+            while (i < length)
+                if (const auto n = wellFormedSequenceLength (p + i, length - i))
+                    i += n;
+                else
+                    break;
+
+            result.append (text + run, i - run);
+
+            if (i < length)
             {
                 result.append ("\xEF\xBF\xBD");
                 ++i;
@@ -278,10 +79,12 @@ namespace
     }
 
     // The framework's getXmlFromBinary, but reading only the bytes the host
-    // handed over, up to the first zero byte, as well-formed UTF-8.
+    // handed over, up to the first zero byte, as well-formed UTF-8, and only
+    // a text that the check finds complete and plain. Size and text are
+    // checked before anything is copied.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 8)
+        if (data == nullptr || sizeInBytes <= 8 || (size_t) sizeInBytes > prismora::statelimits::maxBlobBytes)
             return {};
 
         const auto* bytes = static_cast<const char*> (data);
@@ -299,13 +102,29 @@ namespace
         if (const auto* nul = std::memchr (bytes + 8, 0, length))
             length = (size_t) (static_cast<const char*> (nul) - (bytes + 8));
 
-        const auto utf8 = wellFormedUtf8 (bytes + 8, length);
-
-        if (unsafeToParse (utf8))
+        if (! prismora::state::isReadableStateText ({ bytes + 8, length }))
             return {};
 
+        const auto utf8 = wellFormedUtf8 (bytes + 8, length);
         return juce::parseXML (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()));
     }
+
+    // The framework files every element and attribute name it reads in one
+    // process-wide pool, which it cleans only every 30 s: a state's names go
+    // again with the state, so one load never slows the next.
+    struct ParsedState
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+
+        ~ParsedState()
+        {
+            if (xml != nullptr)
+            {
+                xml.reset();
+                juce::StringPool::getGlobalPool().garbageCollect();
+            }
+        }
+    };
 
     float switchValue (juce::AudioProcessorParameter& param) { return param.getValue(); }
 
@@ -383,24 +202,43 @@ void PrismoraAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBloc
 
 void PrismoraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
+    juce::AudioParameterFloat* const gains[] { phaseParam1, phaseParam2, phaseParam3 };
+    const char* const gainAttributes[] { gain1Attribute, gain2Attribute, gain3Attribute };
+    float enable = 0.0f, gainValues[3] {};
 
-    if (xml == nullptr || ! xml->hasTagName (stateTag))
-        return;
-
-    const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
-    const double enable = numberAttribute (*xml, enableAttribute, enableFallback);
-    enableParam->setValueNotifyingHost (finiteOr (enable, enableFallback));
-
-    const std::pair<juce::AudioParameterFloat*, const char*> gains[] {
-        { phaseParam1, gain1Attribute }, { phaseParam2, gain2Attribute }, { phaseParam3, gain3Attribute }
-    };
-
-    for (const auto& [param, attribute] : gains)
+    // Every value is read before any is set, so a refused blob, or memory
+    // running out half way, changes nothing; nothing is thrown at the host.
+    try
     {
-        const float current = param->get();
-        const double value = numberAttribute (*xml, attribute, current);
-        param->setValueNotifyingHost (finiteOr (value, current));
+        const ParsedState state { readStateXml (data, sizeInBytes) };
+
+        if (state.xml == nullptr || ! state.xml->hasTagName (stateTag))
+            return;
+
+        const float enableFallback = switchValue (*enableParam) >= 0.5f ? 1.0f : 0.0f;
+        enable = finiteOr (numberAttribute (*state.xml, enableAttribute, enableFallback), enableFallback);
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const float current = gains[i]->get();
+            gainValues[i] = finiteOr (numberAttribute (*state.xml, gainAttributes[i], current), current);
+        }
+    }
+    catch (...)
+    {
+        return;
+    }
+
+    try
+    {
+        enableParam->setValueNotifyingHost (enable);
+
+        for (size_t i = 0; i < 3; ++i)
+            gains[i]->setValueNotifyingHost (gainValues[i]);
+    }
+    catch (...)
+    {
+        // A listener's failure: the host must not see it.
     }
 }
 

@@ -292,6 +292,39 @@ TEST_F (AaxInstances, StateRoundTripsThroughTheProcessingObject)
     EXPECT_NE (instance.object->getState (saved.data(), size - 1), results::success);
 }
 
+// A host saves with a size call, then a copy call. Gains that move in between
+// (as under automation; here through a state call) lengthen the text: the
+// copy call still hands out the bytes whose size was reported, once, and a
+// buffer too small for them leaves them for the next try.
+TEST_F (AaxInstances, TheCopyCallHandsOutWhatTheSizeCallMeasured)
+{
+    Instance instance (module, *effect, stems::stereo);
+    ASSERT_NE (instance.object, nullptr);
+    auto& object = *instance.object;
+
+    const auto before = stateWithGains (0.5, 0.5, 0.5);
+    const auto after = stateWithGains (0.3, 0.3, 0.3);
+    ASSERT_EQ (object.setState (before.data(), (std::uint32_t) before.size()), results::success);
+
+    std::uint32_t size = 0;
+    ASSERT_EQ (object.getStateSize (&size), results::success);
+    ASSERT_EQ (object.setState (after.data(), (std::uint32_t) after.size()), results::success);
+
+    std::vector<char> saved (size + 16, '\x55');
+    EXPECT_EQ (object.getState (saved.data(), size - 1), results::nullObject);
+    ASSERT_EQ (object.getState (saved.data(), size), results::success);
+    EXPECT_EQ (std::string (saved.begin() + (long) size, saved.end()), std::string (16, '\x55'));
+
+    const std::string text (saved.begin() + 8, saved.begin() + (long) size - 1);
+    EXPECT_NE (text.find (R"(kvParam1="0.5" kvParam2="0.5" kvParam3="0.5")"), std::string::npos) << text;
+
+    // Taken once: the state is now longer than the buffer.
+    EXPECT_EQ (object.getState (saved.data(), size), results::nullObject);
+
+    ASSERT_EQ (object.setState (saved.data(), size), results::success);
+    expectSaved (object, { 1.0f, 0.5f, 0.5f, 0.5f });
+}
+
 // The shared damaged states through the host's state call, each in bounded
 // time, and the calls a host may get wrong: no data, no bytes, a few bytes.
 TEST_F (AaxInstances, DamagedStatesAreAppliedWholeOrNotAtAll)

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace prismora::aax
@@ -140,27 +142,73 @@ namespace
             return results::success;
         }
 
+        // The state is written once, at the size call, and kept for the
+        // copy call on the same thread, as the host may call them from
+        // several: a parameter that moves in between (automation while the
+        // host saves) must not change what the host was told to expect.
         Result getStateSize (std::uint32_t* size) override
         {
             if (size == nullptr)
                 return results::nullObject;
 
-            juce::MemoryBlock state;
-            processor->getStateInformation (state);
-            *size = (std::uint32_t) state.getSize();
-            return results::success;
+            try
+            {
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                const auto reported = (std::uint32_t) state.getSize();
+
+                const std::lock_guard<std::mutex> lock (keptStatesLock);
+                keptStates[std::this_thread::get_id()] = std::move (state);
+                *size = reported;
+                return results::success;
+            }
+            catch (...)
+            {
+                return results::unknownException;
+            }
         }
 
+        // Hands out the bytes kept by this thread's last size call, once; a
+        // buffer too small for them is refused and they stay for another try.
+        // Without a kept state (no size call, or its copy already taken) the
+        // state is written afresh and handed out if it fits.
         Result getState (void* data, std::uint32_t size) override
         {
-            juce::MemoryBlock state;
-            processor->getStateInformation (state);
-
-            if (data == nullptr || size < state.getSize())
+            if (data == nullptr)
                 return results::nullObject;
 
-            std::memcpy (data, state.getData(), state.getSize());
-            return results::success;
+            try
+            {
+                juce::MemoryBlock state;
+
+                {
+                    const std::lock_guard<std::mutex> lock (keptStatesLock);
+                    const auto kept = keptStates.find (std::this_thread::get_id());
+
+                    if (kept != keptStates.end())
+                    {
+                        if (size < kept->second.getSize())
+                            return results::nullObject;
+
+                        state = std::move (kept->second);
+                        keptStates.erase (kept);
+                    }
+                    else
+                    {
+                        processor->getStateInformation (state);
+
+                        if (size < state.getSize())
+                            return results::nullObject;
+                    }
+                }
+
+                std::memcpy (data, state.getData(), state.getSize());
+                return results::success;
+            }
+            catch (...)
+            {
+                return results::unknownException;
+            }
         }
 
         Result setState (const void* data, std::uint32_t size) override
@@ -168,8 +216,15 @@ namespace
             if (data == nullptr || size > (std::uint32_t) std::numeric_limits<int>::max())
                 return results::nullObject;
 
-            processor->setStateInformation (data, (int) size);
-            return results::success;
+            try
+            {
+                processor->setStateInformation (data, (int) size);
+                return results::success;
+            }
+            catch (...)
+            {
+                return results::unknownException;
+            }
         }
 
         void process (const float* const* inputs, float* const* outputs, int numSamples, bool bypassed)
@@ -270,6 +325,8 @@ namespace
         Controller* controller = nullptr;
         std::atomic<bool> prepared { false };
         juce::MidiBuffer midi;
+        std::mutex keptStatesLock;
+        std::map<std::thread::id, juce::MemoryBlock> keptStates;
     };
 
     //==========================================================================

@@ -261,7 +261,10 @@ namespace prismora::aax
         // before the context is first processed.
         virtual Result resetFieldData (std::int32_t field, void* data, std::uint32_t size) = 0;
 
-        // The saved state, as the processor writes and reads it.
+        // The saved state, as the processor writes and reads it. getState
+        // hands out the very bytes whose size getStateSize reported on the
+        // same thread (once; nullObject while the buffer is smaller); with no
+        // such size call pending it writes the state afresh.
         virtual Result getStateSize (std::uint32_t* size) = 0;
         virtual Result getState (void* data, std::uint32_t size) = 0;
         virtual Result setState (const void* data, std::uint32_t size) = 0;

@@ -7,6 +7,8 @@
 // Each row starts from `startState()` applied first. A refused row leaves
 // that state as it was; an accepted row leaves `expected`.
 
+#include "../../processor/StateLimits.h"   // plain C++ too
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +64,44 @@ namespace prismora::damaged
         return text;
     }
 
+    // `count` attributes or empty elements, each name distinct: the
+    // framework's reader files every new name in a pool of its own.
+    inline std::string distinctAttributes (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"0\"";
+
+        return text;
+    }
+
+    inline std::string distinctElements (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += "<e" + std::to_string (i) + "/>";
+
+        return text;
+    }
+
+    // Attributes that read as readValues.
+    inline const char* readAttributes() { return R"(kvEnable="0" kvParam1="0.125" kvParam2="0.625" kvParam3="1")"; }
+    inline constexpr Values readValues { 0.0f, 0.125f, 0.625f, 1.0f };
+
+    // A state at every limit of the reader at once: the most elements and
+    // attributes, each name distinct, text filling the largest blob, and
+    // `extraBytes` more of that text.
+    inline std::string largestState (size_t extraBytes = 0)
+    {
+        using namespace statelimits;
+        const auto attributes = readAttributes() + distinctAttributes (maxAttributes - 4);
+        const auto children = distinctElements (maxElements - 1);
+        const auto frame = element (attributes, children + "x").size() - 1;
+        return element (attributes, children + std::string (maxBlobBytes - 9 - frame + extraBytes, 'x'));
+    }
+
     inline Bytes startState()
     {
         return blobOf (element (R"(kvEnable="1" kvParam1="0.25" kvParam2="0.5" kvParam3="0.75")"));
@@ -90,7 +130,26 @@ namespace prismora::damaged
             return declaration() + "<w " + hider + ">" + repeated ("<a>", 6000) + "<v " + hider + ">";
         };
 
+        const std::string valid = readAttributes();
+
         return {
+            // Texts that end before their document does: the framework's
+            // reader gives the element read so far without an error.
+            refused ("cut just inside a value", R"(<MYPLUGINSETTINGS kvEnable=")"),
+            refused ("cut after a whole attribute", declaration() + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1="0.125")"),
+            refused ("cut after an equals sign", declaration() + R"(<MYPLUGINSETTINGS kvEnable="0" kvParam1=)"),
+            refused ("cut after the tag name", declaration() + "<MYPLUGINSETTINGS"),
+            refused ("cut inside the end tag", declaration() + "<MYPLUGINSETTINGS " + valid + "></MYPLUGINSETTINGS"),
+            refused ("cut inside a comment after the element", element (valid) + "<!-- saved by"),
+
+            // Texts whose size or count of names makes the framework's reader
+            // slow, each just over a limit of ours, and the largest we read.
+            refused ("one byte over the size limit", largestState (1)),
+            refused ("one attribute too many", element (valid + distinctAttributes (statelimits::maxAttributes - 3))),
+            refused ("one element too many", element (valid, distinctElements (statelimits::maxElements))),
+            refused ("1 MiB of distinct attribute names", element (valid + distinctAttributes (100000))),
+            accepted ("largest state, every limit reached", largestState(), readValues),
+
             // Nesting hidden from a depth count.
             refused ("comment with a quote inside a tag hides nesting", hiddenNesting (R"(<!-- " -->)")),
             refused ("instruction with a quote inside a tag hides nesting", hiddenNesting (R"(<? " ?>)")),
@@ -100,10 +159,11 @@ namespace prismora::damaged
             refused ("instruction then text", declaration() + "<a><?p?>x</a>"),
             refused ("instruction then text in our element",
                      element (R"(kvEnable="0" kvParam1="0.5" kvParam2="0.5" kvParam3="0.5")", "<?p?>x")),
+            // (Dense enough to cost, small enough to pass the size limit.)
             refused ("value dense with entities",
-                     element (R"(kvEnable="0" kvParam1=")" + repeated ("&amp;", 40000) + R"(")")),
+                     element (R"(kvEnable="0" kvParam1=")" + repeated ("&amp;", 12000) + R"(")")),
             refused ("text dense with entities",
-                     element (R"(kvEnable="0")", repeated ("&lt;", 40000))),
+                     element (R"(kvEnable="0")", repeated ("&lt;", 15000))),
 
             // Markup inside a tag; an instruction followed by text after a comment.
             refused ("comment inside our tag",
