@@ -267,42 +267,26 @@ TEST_F (GuardedState, MutatedSavedStatesAreTakenOrRefusedWhole)
 }
 
 //==============================================================================
-// Host calls with odd arguments, each in its own process.
+// Host calls with odd arguments. CTest runs each row in a process of its own,
+// so a row that crashes or trips a sanitizer fails alone.
 class HostCalls : public ::testing::TestWithParam<Probe> {};
 
 TEST_P (HostCalls, AnswerWithoutHarm)
 {
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // As hosts do. The framework's Linux message queue can still be
+    // written to while the module's teardown closes it (seen once, under
+    // heavy load); that teardown race is not what these rows probe.
+    std::signal (SIGPIPE, SIG_IGN);
 
-    const auto probe = [&]
-    {
-        // As hosts do. The framework's Linux message queue can still be
-        // written to while the module's teardown closes it (seen once, under
-        // heavy load); that teardown race is not what these rows probe.
-        std::signal (SIGPIPE, SIG_IGN);
+    LoadedModule module;
+    ASSERT_NE (module.factory, nullptr) << module.error;
 
-        std::string failure;
-        {
-            LoadedModule module;
+    Instance instance (*module.factory, componentId, controllerId);
+    ASSERT_TRUE (instance.valid());
 
-            if (module.factory == nullptr)
-            {
-                failure = "no factory: " + module.error;
-            }
-            else
-            {
-                Instance instance (*module.factory, componentId, controllerId);
-                ProbeTarget target { module.factory, &instance };
-                failure = instance.valid() ? GetParam().run (target) : "no working instance";
-            }
-        }
-
-        std::fprintf (stderr, "%s\n", failure.empty() ? "answered" : failure.c_str());
-        std::fflush (stderr);
-        std::_Exit (failure.empty() ? 0 : 3);
-    };
-
-    EXPECT_EXIT (probe(), ::testing::ExitedWithCode (0), "answered");
+    ProbeTarget target { module.factory, &instance };
+    const auto failure = GetParam().run (target);
+    EXPECT_TRUE (failure.empty()) << failure;
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3Module, HostCalls, ::testing::ValuesIn (probes (componentId)),
