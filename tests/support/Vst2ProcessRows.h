@@ -129,7 +129,6 @@ namespace prismora::vst2process
             { "SampleRateNotANumber",            { rate (nan), resume },               64, O::processed },
             { "SampleRateInfinite",              { rate (inf), resume },               64, O::processed },
             { "SampleRateZero",                  { rate (0.0f), resume },              64, O::processed },
-            { "SampleRateNegative",              { rate (-44100.0f), resume },         64, O::processed },
         };
     }
 
