@@ -24,7 +24,9 @@
 //
 // Everything else reaches the framework as it came. The fence follows the
 // host's resume and suspend calls and the channel counts of the layout
-// through the dispatcher, per instance.
+// through the dispatcher, per instance. One set-up call is fenced there too:
+// effSetSampleRate with a rate that is not finite keeps the rate as it was
+// (the framework would answer effGetTailSize with an undefined conversion).
 
 namespace Vst2
 {
