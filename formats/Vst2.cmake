@@ -26,5 +26,8 @@ if(TARGET Prismora_VST)
         set_property(SOURCE "${_prismora_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
                      APPEND PROPERTY COMPILE_DEFINITIONS "dllexport=")
     endif()
-    target_sources(Prismora_VST PRIVATE "${CMAKE_CURRENT_LIST_DIR}/Vst2Entry.cpp")
+    target_sources(Prismora_VST PRIVATE
+        "${CMAKE_CURRENT_LIST_DIR}/Vst2Entry.cpp"
+        "${CMAKE_CURRENT_LIST_DIR}/Vst2ParameterGuard.cpp"
+        "${CMAKE_CURRENT_LIST_DIR}/Vst2ProcessGuard.cpp")
 endif()

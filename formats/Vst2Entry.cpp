@@ -20,6 +20,10 @@
 //   due on that window can then crash the host. Holding the same stop for
 //   the whole close, as the framework does for its editor calls, keeps the
 //   teardown on one thread.
+//
+// The record's block callbacks and setParameter have fences of their own
+// (Vst2ProcessGuard, Vst2ParameterGuard), which see the dispatcher calls
+// they depend on before the framework does.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 
@@ -38,6 +42,9 @@ struct AEffect;
 #include <pluginterfaces/vst2.x/aeffect.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
 }
+
+#include "Vst2ParameterGuard.h"
+#include "Vst2ProcessGuard.h"
 
 // The framework's own entry, renamed for this build (see formats/Vst2.cmake).
 extern "C" Vst2::AEffect* prismoraFrameworkVSTPluginMain (Vst2::audioMasterCallback);
@@ -123,21 +130,39 @@ namespace
         return forward (effect, opcode, index, value, ptr, opt);
     }
 
+    Vst2::VstIntPtr close (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
+                           Vst2::VstIntPtr value, void* ptr, float opt)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        // Declared in this order so that, as in the framework's entry, the
+        // message thread is given back before the GUI layer may shut down.
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenLoop;
+       #endif
+        return frameworkDispatcher.load() (effect, opcode, index, value, ptr, opt);
+    }
+
     Vst2::VstIntPtr VSTCALLBACK dispatcher (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
                                             Vst2::VstIntPtr value, void* ptr, float opt)
     {
-       #if JUCE_LINUX || JUCE_BSD
         if (opcode == Vst2::effClose)
         {
-            // Declared in this order so that, as in the framework's entry, the
-            // message thread is given back before the GUI layer may shut down.
-            juce::ScopedJuceInitialiser_GUI gui;
-            juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenLoop;
-            return frameworkDispatcher.load() (effect, opcode, index, value, ptr, opt);
+            const auto answer = close (effect, opcode, index, value, ptr, opt);
+            prismora::vst2audio::detach (effect);
+            return answer;
         }
-       #endif
 
-        return forwardGuarded (effect, opcode, index, value, ptr, opt);
+        if (prismora::vst2params::refuses (effect, opcode, index, ptr))
+            return 0;
+
+        return prismora::vst2audio::dispatch (effect, opcode, index, value, ptr, opt, forwardGuarded);
+    }
+
+    // The framework's dispatcher itself, for the fences' own questions.
+    Vst2::VstIntPtr askFramework (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
+                                  Vst2::VstIntPtr value, void* ptr, float opt)
+    {
+        return frameworkDispatcher.load() (effect, opcode, index, value, ptr, opt);
     }
 }
 
@@ -155,6 +180,14 @@ PRISMORA_VST2_EXPORT Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback aud
     {
         frameworkDispatcher.store (effect->dispatcher);
         effect->dispatcher = dispatcher;
+        prismora::vst2params::attach (effect);
+
+        // An instance whose blocks cannot be fenced is not handed out.
+        if (! prismora::vst2audio::attach (effect, askFramework))
+        {
+            effect->dispatcher (effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
+            return nullptr;
+        }
     }
 
     return effect;

@@ -27,7 +27,8 @@ prismora_add_vst2_host_test(vst2_host_tests
     "${CMAKE_CURRENT_LIST_DIR}/Vst2EntryTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/Vst2DispatcherTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/Vst2EditorTest.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/Vst2HostileCallsTest.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/Vst2HostileCallsTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/Vst2HostValuesTest.cpp")
 
 # The framework's own VST2 host (switched on in test_host.cmake).
 

@@ -4,6 +4,8 @@
 
 #include "DamagedStates.h"
 #include "Vst2NullPointerRows.h"
+#include "Vst2ParameterRows.h"
+#include "Vst2ProcessRows.h"
 #include "ExpectedIdentity.h"
 #include "TestHookLookup.h"
 #include "TimeLimit.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using prismora::wintest::windowsPath;
@@ -183,6 +186,16 @@ namespace
 }
 
 namespace prismora::vst2null
+{
+    void PrintTo (const Row& row, std::ostream* os) { *os << row.name; }
+}
+
+namespace prismora::vst2process
+{
+    void PrintTo (const Row& row, std::ostream* os) { *os << row.name; }
+}
+
+namespace prismora::vst2params
 {
     void PrintTo (const Row& row, std::ostream* os) { *os << row.name; }
 }
@@ -444,3 +457,51 @@ INSTANTIATE_TEST_SUITE_P (SharedRows, WindowsVst2DamagedChunk, ::testing::Values
                           {
                               return testName (testCase.param.row.name) + (testCase.param.index == 0 ? "_bank" : "_program");
                           });
+
+//==============================================================================
+// Audio blocks from a careless or hostile host, as on Linux (the rows are
+// shared): processed correctly, silenced or left untouched, and nothing
+// written outside the host's buffers. Each runs in its own process.
+class WindowsVst2ProcessCall : public WindowsVst2Module,
+                               public ::testing::WithParamInterface<std::tuple<prismora::vst2process::Row, bool>> {};
+
+TEST_P (WindowsVst2ProcessCall, WritesOnlyWhatTheHostGaveAndKeepsWorking)
+{
+    const auto& [row, doublePrecision] = GetParam();
+
+    ASSERT_NO_FATAL_FAILURE (open());
+    const prismora::vst2record::Record plugin { effect };
+
+    if (doublePrecision)
+        prismora::vst2process::run<double> (row, plugin);
+    else
+        prismora::vst2process::run<float> (row, plugin);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, WindowsVst2ProcessCall,
+                          ::testing::Combine (::testing::ValuesIn (prismora::vst2process::rows()), ::testing::Values (false, true)),
+                          [] (const auto& testCase)
+                          {
+                              return std::string (std::get<0> (testCase.param).name) + "_"
+                                       + prismora::vst2process::precisionName (std::get<1> (testCase.param));
+                          });
+
+//==============================================================================
+// Parameter values from the host, as on Linux: a non-finite value keeps the
+// parameter's value, finite ones keep today's answers.
+class WindowsVst2ParameterValue : public WindowsVst2Module,
+                                  public ::testing::WithParamInterface<prismora::vst2params::Row> {};
+
+TEST_P (WindowsVst2ParameterValue, OnlyFiniteValuesReachTheInstance)
+{
+    ASSERT_NO_FATAL_FAILURE (open());
+    calls.clear();
+    prismora::vst2params::run (GetParam(), prismora::vst2record::Record { effect });
+
+    for (const auto& c : calls)
+        if (c.opcode == audioMasterAutomate)
+            ADD_FAILURE() << "automation of parameter " << c.index << " with " << c.opt;
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, WindowsVst2ParameterValue, ::testing::ValuesIn (prismora::vst2params::rows()),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
