@@ -33,7 +33,10 @@
  #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 #endif
 
+#include "ContentScale.h"
+
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace Vst2
@@ -53,6 +56,12 @@ namespace
 {
     // One function serves every instance of the framework's wrapper.
     std::atomic<Vst2::AEffectDispatcherProc> frameworkDispatcher { nullptr };
+
+    constexpr Vst2::VstInt32 fourCC (const char (&code)[5])
+    {
+        return (Vst2::VstInt32) ((std::uint32_t) (unsigned char) code[0] << 24 | (std::uint32_t) (unsigned char) code[1] << 16
+                                 | (std::uint32_t) (unsigned char) code[2] << 8 | (std::uint32_t) (unsigned char) code[3]);
+    }
 
     // Host calls whose ptr the framework reads or writes without a test.
     bool needsPointer (Vst2::VstInt32 opcode)
@@ -121,6 +130,11 @@ namespace
             case Vst2::effVendorSpecific:
                 if (index == Vst2::effGetParamDisplay && (value < 0 || value >= effect->numParams))
                     return 0;
+
+                // The editor's content scale: an unusable factor keeps the
+                // current one, with the answer the host always gets.
+                if (index == fourCC ("PreS") && value == fourCC ("AeCs") && ! prismora::contentscale::isUsable (opt))
+                    return 1;
                 break;
 
             default:

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <unistd.h>
 #include <functional>
+#include <limits>
+#include <string>
 
 using namespace prismora::vst2test;
 namespace expected = prismora::test::expected;
@@ -215,6 +217,41 @@ TEST (Vst2Editor, ContentScaleFactorResizesTheEditor)
 
     // The same factor again changes nothing and still answers 1.
     EXPECT_EQ (scaleQuery (fx, 1.0f), 1);
+    EXPECT_EQ (fx.dispatch (effEditClose), 0);
+}
+
+// A factor that is not a usable scale keeps the editor at its size, open or
+// not, and the host still gets its usual answer.
+TEST (Vst2Editor, UnusableContentScaleFactorsAreIgnored)
+{
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    const float unusable[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 0.0f, -1.0f, 0.1f, 1.0e30f };
+
+    Effect fx;
+    const auto plain = editorRect (fx);
+
+    for (const bool open : { false, true })
+    {
+        if (open)
+        {
+            ASSERT_EQ (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.window)), 1);
+            ASSERT_TRUE (HostWindow::waitFor (fx, [&] { return host.children().size() == 1; }));
+        }
+
+        for (const auto factor : unusable)
+        {
+            SCOPED_TRACE (std::to_string (factor) + (open ? ", editor open" : ", editor closed"));
+            EXPECT_EQ (fx.dispatch (effVendorSpecific, fourCC ("PreS"), fourCC ("AeCs"), nullptr, factor), 1);
+
+            const auto rect = editorRect (fx);
+            EXPECT_EQ (rect.right, plain.right);
+            EXPECT_EQ (rect.bottom, plain.bottom);
+        }
+    }
+
     EXPECT_EQ (fx.dispatch (effEditClose), 0);
 }
 
