@@ -11,6 +11,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -467,6 +468,36 @@ namespace prismora::vst3view::test
             huge = { 0, 0, big, big };
             r += answerIs (t.view->checkSizeConstraint (&huge), kResultFalse, "checkSizeConstraint after removed");
             return r + answerIs (t.view->setFrame (nullptr), kResultOk, "setFrame (nullptr)"); });
+
+        //------------------------------------------------------------------------------
+        // A value that is not a number, from the host, while the editor shows:
+        // the editor's timer must not hand it to a slider, which would post
+        // changes for ever and hang the host's loop.
+        add ("gain NaN from the host with the editor open", opened ([] (ViewTarget& t) {
+            auto* controller = t.instance->controller;
+            Vst::ParamID gain = ~Vst::ParamID (0);
+
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                const char16 title[] { 'k', 'v', 'P', 'h', 'a', 's', 'e', '2', 0 };
+
+                if (controller->getParameterInfo (i, info) == kResultOk && std::equal (title, title + 9, info.title))
+                    gain = info.id;
+            }
+
+            if (gain == ~Vst::ParamID (0))
+                return std::string ("no kvPhase2");
+
+            controller->setParamNormalized (gain, 0.25);
+            t.pump (200);
+            controller->setParamNormalized (gain, std::numeric_limits<double>::quiet_NaN());
+            t.pump (300);   // the editor's ticks; never returns if a slider holds NaN
+            controller->setParamNormalized (gain, 0.5);
+            t.pump (200);
+
+            auto r = fixedSize (t);
+            return r + closeInOrder (t, true); }));
 
         //------------------------------------------------------------------------------
         // Pointers and the rest of IPlugView.
