@@ -228,10 +228,10 @@ TEST_P (Vst3ViewCalls, AnswerWithoutHarm)
     platform.makeFrame = [] { return std::make_unique<RunLoopFrame>(); };
     platform.idle = [&window] { XSync (window.display, False); };
 
-    auto instance = std::make_unique<Instance> (*module.factory, componentId, controllerId);
-    ASSERT_TRUE (instance->valid());
+    platform.makeInstance = [&module] { return std::make_unique<Instance> (*module.factory, componentId, controllerId); };
 
-    ViewTarget target (platform, std::move (instance));
+    ViewTarget target (platform);
+    ASSERT_TRUE (target.instance->valid());
     ASSERT_NE (target.view, nullptr);
 
     const auto failure = GetParam().run (target);

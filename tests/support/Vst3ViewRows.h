@@ -87,6 +87,7 @@ namespace prismora::vst3view::test
         FIDString type = nullptr;            // the platform type the module takes
         FIDString foreignType = nullptr;     // one it does not take
         std::function<std::unique_ptr<HostFrame>()> makeFrame;
+        std::function<std::unique_ptr<Instance>()> makeInstance;   // initialised and connected
         std::function<void()> idle;          // the platform's own events, if any
     };
 
@@ -95,10 +96,11 @@ namespace prismora::vst3view::test
     class ViewTarget
     {
     public:
-        ViewTarget (Platform& p, std::unique_ptr<Instance> i)
-            : platform (p), instance (std::move (i)), frame (p.makeFrame()), otherFrame (p.makeFrame())
+        explicit ViewTarget (Platform& p)
+            : platform (p), instance (p.makeInstance()), frame (p.makeFrame()), otherFrame (p.makeFrame())
         {
-            view = instance->controller->createView (Vst::ViewType::kEditor);
+            if (instance->valid())
+                view = instance->controller->createView (Vst::ViewType::kEditor);
         }
 
         // Releases the view if the row has not, then tells what the run loops
@@ -319,6 +321,40 @@ namespace prismora::vst3view::test
             t.pump (200);
             r += fixedSize (t);
             return r + closeInOrder (t, true); });
+        add ("attached before its frame is set", [] (ViewTarget& t) {
+            auto r = answerIs (t.view->attached (t.platform.parent, t.platform.type), kResultOk, "attached");
+            t.pump (200);
+            r += answerIs (t.view->setFrame (t.frame.get()), kResultOk, "setFrame");
+            t.pump (200);
+            r += fixedSize (t);
+            return r + closeInOrder (t, true); });
+        add ("two views on one run loop", opened ([] (ViewTarget& t) {
+            const auto hadLoop = t.frame->registrations() != 0;
+            auto second = t.platform.makeInstance();
+            auto* view = second->valid() ? second->controller->createView (Vst::ViewType::kEditor) : nullptr;
+
+            if (view == nullptr)
+                return std::string ("no second view");
+
+            auto r = answerIs (view->setFrame (t.frame.get()), kResultOk, "second setFrame");
+            r += answerIs (view->attached (t.platform.parent, t.platform.type), kResultOk, "second attached");
+            t.pump (200);
+
+            // Closing one leaves the other's registration in place.
+            r += answerIs (t.view->setFrame (nullptr), kResultOk, "setFrame (nullptr)");
+            r += answerIs (t.view->removed(), kResultOk, "removed");
+
+            if (hadLoop && t.frame->registrations() == 0)
+                r += "closing one view took the other's run loop away; ";
+
+            t.pump (200);
+            r += answerIs (view->setFrame (nullptr), kResultOk, "second setFrame (nullptr)");
+            r += answerIs (view->removed(), kResultOk, "second removed");
+            r += t.frame->registrations() != 0 ? "both views closed, a registration left; " : "";
+            view->release();
+            second.reset();
+            t.frame->close();
+            return r; }));
         add ("released without attached", [] (ViewTarget& t) {
             auto r = answerIs (t.view->setFrame (t.frame.get()), kResultOk, "setFrame");
             t.releaseView();

@@ -68,12 +68,12 @@ TEST_P (WindowsVst3ViewCalls, AnswerWithoutHarm)
     platform.makeFrame = [] { return std::make_unique<HostFrame>(); };
     platform.idle = dispatchPendingMessages;
 
+    platform.makeInstance = [factory] { return std::make_unique<Instance> (*factory, componentId, controllerId); };
+
     std::string failure, afterwards;
     {
-        auto instance = std::make_unique<Instance> (*factory, componentId, controllerId);
-        ASSERT_TRUE (instance->valid());
-
-        ViewTarget target (platform, std::move (instance));
+        ViewTarget target (platform);
+        ASSERT_TRUE (target.instance->valid());
         ASSERT_NE (target.view, nullptr);
 
         failure = GetParam().run (target);
