@@ -75,8 +75,6 @@ namespace
         }
 
         int registrations() const override { return (int) (handlers.size() + timers.size()); }
-        void close() override              { closed = true; }
-        std::string lateCalls() const override { return late; }
 
         // Calls the handler of every descriptor that is ready, and every timer.
         void turn() override
@@ -117,16 +115,8 @@ namespace
             return std::any_of (handlers.begin(), handlers.end(), [&h] (const auto& x) { return x.handler == h.handler && x.fd == h.fd; });
         }
 
-        void noteIfClosed (const char* call)
-        {
-            if (closed)
-                late += std::string (call) + " after the host closed its run loop; ";
-        }
-
         std::vector<Handler> handlers;
         std::vector<Linux::ITimerHandler*> timers;
-        bool closed = false;
-        std::string late;
     };
 
     int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
@@ -227,6 +217,7 @@ TEST_P (Vst3ViewCalls, AnswerWithoutHarm)
     platform.foreignType = kPlatformTypeHWND;
     platform.makeFrame = [] { return std::make_unique<RunLoopFrame>(); };
     platform.idle = [&window] { XSync (window.display, False); };
+    platform.runLoop = true;
 
     platform.makeInstance = [&module] { return std::make_unique<Instance> (*module.factory, componentId, controllerId); };
 

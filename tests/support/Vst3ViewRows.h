@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace prismora::vst3view::test
@@ -30,9 +31,9 @@ namespace prismora::vst3view::test
 
     //==============================================================================
     // The host's frame around one view. It answers resizeView as hosts do (by
-    // sizing the view with onSize). A platform whose frame offers a run loop
-    // (Linux) also tells what of the plug-in's is still registered with it
-    // and what reached it after the host closed it.
+    // sizing the view with onSize) and notes any call that comes after the
+    // host closed it. A platform whose frame offers a run loop (Linux) also
+    // tells what of the plug-in's is still registered with it.
     class HostFrame : public IPlugFrame
     {
     public:
@@ -58,6 +59,8 @@ namespace prismora::vst3view::test
 
         tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
         {
+            noteIfClosed ("resizeView");
+
             if (view == nullptr || newSize == nullptr)
                 return kInvalidArgument;
 
@@ -67,17 +70,29 @@ namespace prismora::vst3view::test
         // Handlers and timers of the plug-in's still registered here.
         virtual int registrations() const { return 0; }
 
-        // The host closes the window: its run loop goes, and nothing may reach it afterwards.
-        virtual void close() {}
+        // The host closes the window: the frame and its run loop go, and
+        // nothing may reach them afterwards.
+        void close() { closed = true; }
 
-        // What reached the run loop after close(), or an empty string.
-        virtual std::string lateCalls() const { return {}; }
+        // What reached the frame or its run loop after close(), or an empty string.
+        const std::string& lateCalls() const { return late; }
 
         // Serves what is due in the run loop, without waiting.
         virtual void turn() {}
 
     protected:
         virtual void* otherInterface (const TUID) { return nullptr; }
+
+        void noteIfClosed (const char* call)
+        {
+            if (closed)
+                late += std::string (call) + " after the host closed the frame; ";
+        }
+
+        bool closed = false;
+
+    private:
+        std::string late;
     };
 
     // What a platform's host offers the rows.
@@ -89,6 +104,7 @@ namespace prismora::vst3view::test
         std::function<std::unique_ptr<HostFrame>()> makeFrame;
         std::function<std::unique_ptr<Instance>()> makeInstance;   // initialised and connected
         std::function<void()> idle;          // the platform's own events, if any
+        bool runLoop = false;                // frames offer a run loop (Linux)
     };
 
     //==============================================================================
@@ -102,6 +118,8 @@ namespace prismora::vst3view::test
             if (instance->valid())
                 view = instance->controller->createView (Vst::ViewType::kEditor);
         }
+
+        ~ViewTarget() { releaseView(); }
 
         // Releases the view if the row has not, then tells what the run loops
         // saw: anything left registered, anything after they closed.
@@ -325,9 +343,33 @@ namespace prismora::vst3view::test
             auto r = answerIs (t.view->attached (t.platform.parent, t.platform.type), kResultOk, "attached");
             t.pump (200);
             r += answerIs (t.view->setFrame (t.frame.get()), kResultOk, "setFrame");
+
+            if (t.platform.runLoop && t.frame->registrations() == 0)
+                r += "the frame's run loop got nothing; ";
+
             t.pump (200);
             r += fixedSize (t);
             return r + closeInOrder (t, true); });
+        add ("frame without a run loop", [] (ViewTarget& t) {
+            // The platform's window system alone: on Linux the plug-in's own
+            // message thread then runs the editor beside the host's calls.
+            HostFrame plain;
+            auto r = answerIs (t.view->setFrame (&plain), kResultOk, "setFrame");
+            r += answerIs (t.view->attached (t.platform.parent, t.platform.type), kResultOk, "attached");
+
+            for (int i = 0; i < 5; ++i)
+            {
+                t.pump (50);
+                ViewRect own { 0, 0, editorWidth, editorHeight };
+                r += answerIs (t.view->onSize (&own), kResultOk, "onSize");
+            }
+
+            r += fixedSize (t);
+            r += answerIs (t.view->setFrame (nullptr), kResultOk, "setFrame (nullptr)");
+            r += answerIs (t.view->removed(), kResultOk, "removed");
+            plain.close();
+            t.releaseView();
+            return r + plain.lateCalls(); });
         add ("two views on one run loop", opened ([] (ViewTarget& t) {
             const auto hadLoop = t.frame->registrations() != 0;
             auto second = t.platform.makeInstance();
