@@ -3,6 +3,8 @@
 #include "EditorImages.h"
 #include "ParameterNames.h"
 
+#include <cmath>
+
 PrismoraAudioProcessorEditor::PrismoraAudioProcessorEditor (PrismoraAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       pluginProcessor (p)
@@ -259,6 +261,12 @@ void PrismoraAudioProcessorEditor::timerCallback()
 
     for (int i = 0; i < 3; ++i)
     {
+        // A slider never finds NaN equal to itself and would post a change
+        // again and again: a value that is not finite leaves the control and
+        // its read-out as they are.
+        if (! std::isfinite (gains[i].second->get()))
+            continue;
+
         if (gains[i].first != nullptr)
             gains[i].first->setValue ((double) gains[i].second->get(), juce::dontSendNotification);
 

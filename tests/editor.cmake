@@ -3,6 +3,7 @@ prismora_add_test(editor_tests
     "${CMAKE_CURRENT_LIST_DIR}/support/EditorTestSupport.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorConstructionTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorBindingTest.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/EditorNonFiniteTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorRenderingTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/EditorDialogTest.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/DisplayLanguageTest.cpp"
