@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "X11HostWindow.h"
 
 #include <poll.h>
 
@@ -116,38 +116,7 @@ namespace
         std::vector<Linux::ITimerHandler*> timers;
     };
 
-    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-
-    // The host's top-level window.
-    class HostWindow
-    {
-    public:
-        HostWindow()
-        {
-            XInitThreads();   // as hosts do before any X call, the plug-in's included
-            XSetErrorHandler (ignoreXErrors);
-            display = XOpenDisplay (nullptr);
-
-            if (display == nullptr)
-                return;
-
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 600, 0, 0, 0);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostWindow()
-        {
-            if (display != nullptr)
-            {
-                XDestroyWindow (display, window);
-                XCloseDisplay (display);
-            }
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
+    using HostWindow = prismora::test::X11HostWindow;
 }
 
 // One row per process (ctest runs each on its own), so a row that brings
