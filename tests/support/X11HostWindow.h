@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's side of the window system on Linux: one top-level X window
-// that a plug-in's editor is placed into.
+// that a plug-in's editor is placed into. Include it after the other
+// headers: Xlib defines macros such as None, Bool and Status.
 
 #include <X11/Xlib.h>
 
