@@ -5,16 +5,13 @@
 // frame of the user interface (milliseconds).
 
 #include "DamagedStates.h"
-#include "LocalHttpServer.h"
-#include "TestHookLookup.h"
+#include "OpenModule.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -35,20 +32,7 @@ namespace
     {
         static Entry entry = []
         {
-            void* module = dlopen (PRISMORA_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
-
-            if (module == nullptr)
-            {
-                std::fprintf (stderr, "%s\n", dlerror());
-                std::abort();
-            }
-
-            // A test build: keep the update check on this machine.
-            using namespace prismora::test;
-
-            if (auto setAddress = findTestHook<SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
-                setAddress (refusedUpdateAddress().c_str());
-
+            void* module = prismora::bench::openModule (PRISMORA_VST2_PATH);
             return reinterpret_cast<Entry> (dlsym (module, "VSTPluginMain"));
         }();
 

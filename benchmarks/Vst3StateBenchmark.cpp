@@ -6,14 +6,13 @@
 
 #define INIT_CLASS_IID
 #include "Vst3Guard.h"
-#include "TestHookLookup.h"
-#include "UpdateAddresses.h"
+#include "Vst3LinuxModule.h"
+#include "OpenModule.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -21,28 +20,14 @@ using namespace prismora::vst3guard::test;
 
 namespace
 {
-    // As stored on Linux (reading order).
-    const TUID componentId  { 0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-    const TUID controllerId { 0x56, 0x53, 0x45, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+    using prismora::vst3linux::componentId;
+    using prismora::vst3linux::controllerId;
 
     IPluginFactory& factory()
     {
         static IPluginFactory* const loaded = []
         {
-            void* module = dlopen (PRISMORA_VST3_PATH, RTLD_NOW | RTLD_LOCAL);
-
-            if (module == nullptr)
-            {
-                std::fprintf (stderr, "%s\n", dlerror());
-                std::abort();
-            }
-
-            // A test build: keep the update check on this machine.
-            using namespace prismora::test;
-
-            if (auto setAddress = findTestHook<SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
-                setAddress (refusedUpdateAddress().c_str());
-
+            void* module = prismora::bench::openModule (PRISMORA_VST3_PATH);
             auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
             auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
 

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "X11HostWindow.h"
+
 #include <X11/Xatom.h>
 
 #include <chrono>
@@ -20,37 +21,10 @@ namespace expected = prismora::test::expected;
 
 namespace
 {
-    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-
-    // The host's side of the window system: one top-level window that the
-    // plug-in's editor is placed into.
-    class HostWindow
+    // The host's top-level window, with what these tests look at in it.
+    class HostWindow : public prismora::test::X11HostWindow
     {
     public:
-        HostWindow()
-        {
-            // As every host does before any X call, the plug-in's included.
-            XInitThreads();
-            XSetErrorHandler (ignoreXErrors);
-            display = XOpenDisplay (nullptr);
-
-            if (display == nullptr)
-                return;
-
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 600, 0, 0, 0);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostWindow()
-        {
-            if (display != nullptr)
-            {
-                XDestroyWindow (display, window);
-                XCloseDisplay (display);
-            }
-        }
-
         std::vector<Window> children() const
         {
             Window root = 0, parent = 0, *list = nullptr;
@@ -109,9 +83,6 @@ namespace
             waitFor (fx, [&] { return std::chrono::steady_clock::now() > settled; });
             return editorWindow;
         }
-
-        Display* display = nullptr;
-        Window window = 0;
     };
 
     Vst2::ERect editorRect (Effect& fx)

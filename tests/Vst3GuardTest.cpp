@@ -5,12 +5,9 @@
 
 #include "Vst3Guard.h"
 #include "LocalHttpServer.h"
-#include "TestHookLookup.h"
-#include "UpdateAddresses.h"
+#include "Vst3LinuxModule.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <csignal>
@@ -25,65 +22,10 @@ namespace damaged = prismora::damaged;
 
 namespace
 {
-    // As stored on Linux (reading order).
-    const TUID componentId  { 0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-    const TUID controllerId { 0x56, 0x53, 0x45, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-
-    std::string modulePath()
-    {
-        const char* buildDir = std::getenv ("PRISMORA_BUILD_DIR");
-        return std::string (buildDir != nullptr ? buildDir : ".") + "/Prismora_artefacts/" CMAKE_BUILD_TYPE_NAME
-               "/VST3/Prismora.vst3/Contents/x86_64-linux/Prismora.so";
-    }
-
-    // The module, entered, with its factory; the update check kept on this machine.
-    class LoadedModule
-    {
-    public:
-        LoadedModule()
-        {
-            handle = dlopen (modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-
-            if (handle == nullptr)
-            {
-                error = dlerror();
-                return;
-            }
-
-            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (handle, "prismoraTestSetUpdateAddress");
-            auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-            exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
-            auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
-
-            if (setAddress == nullptr || entry == nullptr || exit == nullptr || getFactory == nullptr)
-            {
-                error = "the module lacks an entry point or is not a test build";
-                return;
-            }
-
-            setAddress (prismora::test::refusedUpdateAddress().c_str());
-
-            if (entry (handle))
-                factory = getFactory();
-        }
-
-        ~LoadedModule()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            if (exit != nullptr)
-                exit();
-
-            if (handle != nullptr)
-                dlclose (handle);
-        }
-
-        void* handle = nullptr;
-        bool (*exit)() = nullptr;
-        IPluginFactory* factory = nullptr;
-        std::string error;
-    };
+    using prismora::vst3linux::componentId;
+    using prismora::vst3linux::controllerId;
+    using prismora::vst3linux::modulePath;
+    using LoadedModule = prismora::vst3linux::Module;
 
     // Ends the process if a call has not returned in time: a hang fails the
     // row instead of stalling the run.
@@ -157,7 +99,7 @@ namespace
             return instance->restore (state, sizeable, pieceSize);
         }
 
-        LoadedModule module;
+        LoadedModule module { modulePath() };
         std::unique_ptr<Instance> instance;
         Bytes before;
     };
@@ -278,7 +220,7 @@ TEST_P (HostCalls, AnswerWithoutHarm)
     // heavy load); that teardown race is not what these rows probe.
     std::signal (SIGPIPE, SIG_IGN);
 
-    LoadedModule module;
+    LoadedModule module (modulePath());
     ASSERT_NE (module.factory, nullptr) << module.error;
 
     Instance instance (*module.factory, componentId, controllerId);

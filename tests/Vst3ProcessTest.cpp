@@ -5,81 +5,23 @@
 // the host down stands alone.
 
 #include "Vst3ProcessRows.h"
-#include "TestHookLookup.h"
-#include "UpdateAddresses.h"
+#include "Vst3LinuxModule.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 
 using namespace prismora::vst3process::test;
 
 namespace
 {
-    // As stored on Linux (reading order).
-    const TUID componentId  { 0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-    const TUID controllerId { 0x56, 0x53, 0x45, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-
-    std::string modulePath()
-    {
-        const char* buildDir = std::getenv ("PRISMORA_BUILD_DIR");
-        return std::string (buildDir != nullptr ? buildDir : ".") + "/Prismora_artefacts/" CMAKE_BUILD_TYPE_NAME
-               "/VST3/Prismora.vst3/Contents/x86_64-linux/Prismora.so";
-    }
-
-    // The module, entered, with its factory; the update check kept on this machine.
-    class Vst3Module
-    {
-    public:
-        Vst3Module()
-        {
-            handle = dlopen (modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-
-            if (handle == nullptr)
-            {
-                error = dlerror();
-                return;
-            }
-
-            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (handle, "prismoraTestSetUpdateAddress");
-            auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-            exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
-            auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
-
-            if (setAddress == nullptr || entry == nullptr || exit == nullptr || getFactory == nullptr)
-            {
-                error = "the module lacks an entry point or is not a test build";
-                return;
-            }
-
-            setAddress (prismora::test::refusedUpdateAddress().c_str());
-
-            if (entry (handle))
-                factory = getFactory();
-        }
-
-        ~Vst3Module()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            if (exit != nullptr)
-                exit();
-
-            if (handle != nullptr)
-                dlclose (handle);
-        }
-
-        void* handle = nullptr;
-        bool (*exit)() = nullptr;
-        IPluginFactory* factory = nullptr;
-        std::string error;
-    };
+    using prismora::vst3linux::componentId;
+    using prismora::vst3linux::controllerId;
+    using prismora::vst3linux::modulePath;
+    using Vst3Module = prismora::vst3linux::Module;
 
     // Leaves the process 1 GB of address space beyond what it has mapped, so
     // that an allocation of many gigabytes fails as it would with memory
@@ -124,7 +66,7 @@ namespace
 
         void TearDown() override { stage.reset(); }
 
-        Vst3Module module;
+        Vst3Module module { modulePath() };
         std::unique_ptr<Stage> stage;
     };
 

@@ -5,14 +5,12 @@
 // reached the loop after the host closed it.
 
 #include "Vst3ViewRows.h"
-#include "TestHookLookup.h"
-#include "UpdateAddresses.h"
+#include "Vst3LinuxModule.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "X11HostWindow.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -23,9 +21,8 @@ using namespace prismora::vst3view::test;
 
 namespace
 {
-    // As stored on Linux (reading order).
-    const TUID componentId  { 0x56, 0x53, 0x54, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-    const TUID controllerId { 0x56, 0x53, 0x45, 0x47, 0x71, 0x6B, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
+    using prismora::vst3linux::componentId;
+    using prismora::vst3linux::controllerId;
 
     // A frame with the run loop a Linux host offers through it.
     class RunLoopFrame : public HostFrame, public Linux::IRunLoop
@@ -119,80 +116,7 @@ namespace
         std::vector<Linux::ITimerHandler*> timers;
     };
 
-    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-
-    // The host's top-level window.
-    class HostWindow
-    {
-    public:
-        HostWindow()
-        {
-            XInitThreads();   // as hosts do before any X call, the plug-in's included
-            XSetErrorHandler (ignoreXErrors);
-            display = XOpenDisplay (nullptr);
-
-            if (display == nullptr)
-                return;
-
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 600, 0, 0, 0);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostWindow()
-        {
-            if (display != nullptr)
-            {
-                XDestroyWindow (display, window);
-                XCloseDisplay (display);
-            }
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
-
-    // The module, entered, with its factory; the update check kept on this machine.
-    class Module
-    {
-    public:
-        Module()
-        {
-            handle = dlopen (PRISMORA_VST3_PATH, RTLD_NOW | RTLD_LOCAL);
-
-            if (handle == nullptr)
-                return;
-
-            auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (handle, "prismoraTestSetUpdateAddress");
-            auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-            exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
-            auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
-
-            if (setAddress == nullptr || entry == nullptr || exit == nullptr || getFactory == nullptr)
-                return;
-
-            setAddress (prismora::test::refusedUpdateAddress().c_str());
-
-            if (entry (handle))
-                factory = getFactory();
-        }
-
-        ~Module()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            if (exit != nullptr)
-                exit();
-
-            if (handle != nullptr)
-                dlclose (handle);
-        }
-
-        void* handle = nullptr;
-        bool (*exit)() = nullptr;
-        IPluginFactory* factory = nullptr;
-    };
+    using HostWindow = prismora::test::X11HostWindow;
 }
 
 // One row per process (ctest runs each on its own), so a row that brings
@@ -208,7 +132,7 @@ TEST_P (Vst3ViewCalls, AnswerWithoutHarm)
     HostWindow window;
     ASSERT_NE (window.display, nullptr) << "no X display";
 
-    Module module;
+    prismora::vst3linux::Module module (PRISMORA_VST3_PATH);
     ASSERT_NE (module.factory, nullptr) << "the module did not load: " << PRISMORA_VST3_PATH;
 
     Platform platform;

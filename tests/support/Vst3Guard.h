@@ -632,6 +632,18 @@ namespace prismora::vst3guard::test
         return static_cast<Interface*> (obj);
     }
 
+    // Whether a parameter's title is this text (ASCII).
+    inline bool titleIs (const Vst::String128 title, const char* expected)
+    {
+        size_t i = 0;
+
+        for (; expected[i] != 0; ++i)
+            if (title[i] != (char16) expected[i])
+                return false;
+
+        return title[i] == 0;
+    }
+
     // A component and its controller, initialised and connected as a host
     // does. `valid()` tells whether all of that worked.
     class Instance
@@ -738,17 +750,6 @@ namespace prismora::vst3guard::test
         Vst::IConnectionPoint* controllerPoint = nullptr;
 
     private:
-        static bool titleIs (const Vst::String128 title, const char* expected)
-        {
-            size_t i = 0;
-
-            for (; expected[i] != 0; ++i)
-                if (title[i] != (char16) expected[i])
-                    return false;
-
-            return title[i] == 0;
-        }
-
         bool connected = false;
         std::vector<Vst::ParamID> ids;
     };

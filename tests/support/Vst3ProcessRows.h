@@ -32,6 +32,7 @@ namespace prismora::vst3process::test
     using prismora::vst3guard::test::Instance;
     using prismora::vst3guard::test::queried;
     using prismora::vst3guard::test::testName;
+    using prismora::vst3guard::test::titleIs;
 
     // Empty when all is as it should be; else what went wrong.
     using Result = std::string;
@@ -375,18 +376,6 @@ namespace prismora::vst3process::test
         std::vector<Vst::ParamID> ids;
         int maxSamples = 1024;   // the component's own until a set-up
         bool active = false;
-
-    private:
-        static bool titleIs (const Vst::String128 title, const char* expected)
-        {
-            size_t i = 0;
-
-            for (; expected[i] != 0; ++i)
-                if (title[i] != (char16) expected[i])
-                    return false;
-
-            return title[i] == 0;
-        }
     };
 
     //==============================================================================

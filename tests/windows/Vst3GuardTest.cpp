@@ -3,10 +3,8 @@
 // with LoadLibrary. Each row is its own test program run, so a row that
 // brought the module down would stand alone.
 
-#include "Vst3Host.h"
+#include "Vst3WindowsModule.h"
 #include "Vst3Guard.h"
-#include "TestHookLookup.h"
-#include "UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +13,9 @@ namespace damaged = prismora::damaged;
 
 namespace
 {
-    // Windows GUID byte order.
-    const TUID componentId  { 0x47, 0x54, 0x53, 0x56, 0x6B, 0x71, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-    const TUID controllerId { 0x47, 0x45, 0x53, 0x56, 0x6B, 0x71, 0x70, 0x70, 0x72, 0x69, 0x73, 0x6D, 0x6F, 0x72, 0x61, 0x00 };
-
-    class WindowsModule
-    {
-    public:
-        WindowsModule()
-        {
-            module = LoadLibraryW (prismora::wintest::windowsPath (PRISMORA_VST3_MODULE).c_str());
-
-            if (module == nullptr)
-                return;
-
-            if (auto setAddress = prismora::test::findTestHook<prismora::test::SetUpdateAddressHook> (module, "prismoraTestSetUpdateAddress"))
-                setAddress (prismora::test::refusedUpdateAddress().c_str());
-
-            if (auto getFactory = prismora::test::findExport<GetFactoryProc> (module, "GetPluginFactory"))
-                factory = getFactory();
-        }
-
-        ~WindowsModule()
-        {
-            if (factory != nullptr)
-                factory->release();
-
-            if (module != nullptr)
-                FreeLibrary (module);
-        }
-
-        HMODULE module = nullptr;
-        IPluginFactory* factory = nullptr;
-    };
+    using prismora::winvst3::componentId;
+    using prismora::winvst3::controllerId;
+    using WindowsModule = prismora::winvst3::Module;
 
     class WindowsGuardedState : public ::testing::Test
     {
