@@ -6,6 +6,9 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace prismora::test
 {
     inline int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
@@ -18,7 +21,18 @@ namespace prismora::test
             // As every host does before any X call, the plug-in's included.
             XInitThreads();
             XSetErrorHandler (ignoreXErrors);
-            display = XOpenDisplay (nullptr);
+            // A burst of clients can fill the virtual display's queue of
+            // waiting connections, and a connection then fails at once
+            // (EAGAIN, or reset during its set-up): seen with several test
+            // programs opening windows on busy cores. Hosts and the framework
+            // try again too.
+            for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt)
+            {
+                if (attempt > 0)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+                display = XOpenDisplay (nullptr);
+            }
 
             if (display == nullptr)
                 return;
